@@ -1,0 +1,148 @@
+// Reading control points and converting their coordinates.
+#include "coordinates.h"
+
+#include "curves.h"
+
+namespace arcwright {
+
+OwnedRef list_element(PyObject *list, Py_ssize_t index) {
+  return OwnedRef::borrowed(PyList_GetItem(list, index));
+}
+
+OwnedRef coordinate_item(PyObject *point, Py_ssize_t index) {
+  // A missing coordinate is reported by the caller's own message, which
+  // replaces the IndexError a checked read would raise, so skip raising it.
+  if (index >= PyList_GET_SIZE(point))
+    return OwnedRef();
+  return OwnedRef::borrowed(PyList_GET_ITEM(point, index));
+}
+
+namespace {
+
+// The integer that CPython 3.8 converts a non-int number into: through
+// __index__ when the type has it, otherwise through __int__ with the
+// deprecation warning that 3.8 gives there. From 3.10 on the interpreter
+// refuses floats here, so this keeps the 3.8 behaviour in our own hands.
+OwnedRef integer_from_index_or_int(PyObject *item) {
+  PyTypeObject *type = Py_TYPE(item);
+  PyNumberMethods *number = type->tp_as_number;
+  if (!number || (!number->nb_index && !number->nb_int)) {
+    PyErr_Format(PyExc_TypeError, "an integer is required (got type %.200s)",
+                 type->tp_name);
+    return OwnedRef();
+  }
+  const bool by_index = number->nb_index != nullptr;
+  OwnedRef result(by_index ? number->nb_index(item) : number->nb_int(item));
+  if (!result)
+    return result;
+  PyTypeObject *result_type = Py_TYPE(result.get());
+  if (!PyLong_Check(result.get())) {
+    PyErr_Format(PyExc_TypeError, "%s returned non-int (type %.200s)",
+                 by_index ? "__index__" : "__int__", result_type->tp_name);
+    return OwnedRef();
+  }
+  if (!PyLong_CheckExact(result.get())) {
+    if (PyErr_WarnFormat(
+            PyExc_DeprecationWarning, 1,
+            "%s returned non-int (type %.200s).  The ability to return an "
+            "instance of a strict subclass of int is deprecated, and may be "
+            "removed in a future version of Python.",
+            by_index ? "__index__" : "__int__", result_type->tp_name))
+      return OwnedRef();
+    if (by_index)
+      return result;
+  }
+  if (!by_index &&
+      PyErr_WarnFormat(PyExc_DeprecationWarning, 1,
+                       "an integer is required (got type %.200s).  Implicit "
+                       "conversion to integers using __int__ is deprecated, "
+                       "and may be removed in a future version of Python.",
+                       type->tp_name))
+    return OwnedRef();
+  return result;
+}
+
+bool int64_value(PyObject *integer, long long &value) {
+  value = PyLong_AsLongLong(integer);
+  return value != -1 || !PyErr_Occurred();
+}
+
+} // namespace
+
+bool coordinate_value(PyObject *item, float &value) {
+  long long integer;
+  if (PyLong_Check(item)) {
+    if (!int64_value(item, integer))
+      return false;
+  } else {
+    const OwnedRef converted = integer_from_index_or_int(item);
+    if (!converted || !int64_value(converted.get(), integer))
+      return false;
+  }
+  // Straight from the 64-bit integer: one rounding, never through double.
+  value = static_cast<float>(integer);
+  return true;
+}
+
+OwnedRef coordinate_repr(const OwnedRef &item) {
+  if (!item)
+    return OwnedRef(PyUnicode_FromString("<NULL>"));
+  return OwnedRef(PyObject_Repr(item.get()));
+}
+
+namespace {
+
+// The message could not be composed: raise the module's error without a
+// value and keep the reason as its context instead of losing it.
+PyObject *raise_curve_error_without_message() {
+  PyObject *reason_type, *reason, *reason_traceback;
+  PyErr_Fetch(&reason_type, &reason, &reason_traceback);
+  PyErr_NormalizeException(&reason_type, &reason, &reason_traceback);
+  if (reason && reason_traceback)
+    PyException_SetTraceback(reason, reason_traceback);
+  Py_XDECREF(reason_type);
+  Py_XDECREF(reason_traceback);
+
+  PyErr_SetNone(curve_error);
+  if (!reason)
+    return nullptr;
+  PyObject *type, *error, *traceback;
+  PyErr_Fetch(&type, &error, &traceback);
+  PyErr_NormalizeException(&type, &error, &traceback);
+  if (error)
+    PyException_SetContext(error, reason); // takes over `reason`
+  else
+    Py_DECREF(reason);
+  PyErr_Restore(type, error, traceback);
+  return nullptr;
+}
+
+} // namespace
+
+PyObject *raise_curve_error(OwnedRef message) {
+  if (!message)
+    return raise_curve_error_without_message();
+  PyErr_SetObject(curve_error, message.get());
+  return nullptr;
+}
+
+PyObject *raise_curve_error(const char *message) {
+  PyErr_SetString(curve_error, message);
+  return nullptr;
+}
+
+PyObject *make_point(float x, float y) {
+  OwnedRef point(PyList_New(2));
+  if (!point)
+    return nullptr;
+  const float coordinates[2] = {x, y};
+  for (Py_ssize_t index = 0; index < 2; ++index) {
+    PyObject *value = PyFloat_FromDouble(coordinates[index]);
+    if (!value)
+      return nullptr;
+    PyList_SET_ITEM(point.get(), index, value);
+  }
+  return point.release();
+}
+
+} // namespace arcwright

@@ -1,0 +1,60 @@
+// The curve module's entry, its method table and its error class.
+#include "curves.h"
+
+namespace arcwright {
+
+PyObject *curve_error = nullptr;
+
+namespace {
+
+PyMethodDef curve_methods[] = {
+    {"factorial", factorial, METH_VARARGS,
+     "factorial(x): calculates factorial of x"},
+    {"combination", combination, METH_VARARGS,
+     "combination(n, k): calculates nCk"},
+    {"bernstein_polynomial", bernstein_polynomial, METH_VARARGS,
+     "bernstein_polynomial(i, n, t): calculates the ith bernstein_polynomial "
+     "at t for n-degrees"},
+    {"bezier_curve", bezier_curve, METH_VARARGS,
+     "bezier_curve(t, control_points): calculates the bezier curve at point t "
+     "for control_points"},
+    {"rational_bezier_curve", rational_bezier_curve, METH_VARARGS,
+     "rational_bezier_curve(t, control_points, weights): calculates the "
+     "rational bezier curve at point t for control_points & weights"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef curve_module = {
+    PyModuleDef_HEAD_INIT,
+    "ArcwrightModule",
+    "Functions to Calculate Bezier Curves.",
+    -1,
+    curve_methods,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+} // namespace
+
+} // namespace arcwright
+
+PyMODINIT_FUNC PyInit_Arcwright(void) {
+  using arcwright::curve_error;
+  PyObject *module = PyModule_Create2(&arcwright::curve_module, 1013);
+  if (!module)
+    return nullptr;
+  curve_error = PyErr_NewException("quorvane.GraphicsError.BezierCurve",
+                                   nullptr, nullptr);
+  // One reference for curve_error, one for the module attribute.
+  Py_XINCREF(curve_error);
+  if (PyModule_AddObject(module, "GraphicsError", curve_error) == 0)
+    return module;
+  if (curve_error) {
+    Py_DECREF(curve_error);
+    Py_CLEAR(curve_error);
+  }
+  Py_DECREF(module);
+  return nullptr;
+}
