@@ -20,3 +20,17 @@ inline KeywordList keyword_list(const char *const *names) {
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+// A static type object starts life with one reference, as
+// PyVarObject_HEAD_INIT would give it, so that it is never deallocated.
+inline void set_static_refcount(PyObject *object) {
+#if PY_VERSION_HEX >= 0x03090000
+  Py_SET_REFCNT(object, 1);
+#else
+  Py_REFCNT(object) = 1;
+#endif
+}
+
+} // namespace quorvane
