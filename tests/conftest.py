@@ -1,0 +1,47 @@
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+from hypothesis import HealthCheck, settings
+
+# CI runs many more examples, derandomized so that a failure reproduces.
+settings.register_profile(
+    "ci",
+    max_examples=2000,
+    derandomize=True,
+    deadline=None,
+    suppress_health_check=[HealthCheck.too_slow],
+)
+settings.register_profile("dev", max_examples=200, deadline=None)
+settings.load_profile(os.environ.get("HYPOTHESIS_PROFILE", "dev"))
+
+
+class Index:
+    """A coordinate that converts through __index__."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+    def __repr__(self):
+        return "Index(%d)" % self.value
+
+
+@pytest.fixture
+def run_isolated():
+    """Run a script in a child interpreter, so that a crash fails the test
+    instead of ending the run; returns the completed process."""
+
+    def run(source, timeout=120):
+        return subprocess.run(
+            [sys.executable, "-X", "dev", "-c", textwrap.dedent(source)],
+            capture_output=True,
+            text=True,
+            timeout=timeout,
+        )
+
+    return run

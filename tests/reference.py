@@ -1,0 +1,290 @@
+"""An independent model of the curve arithmetic, in plain Python.
+
+Every operation is done in double and rounded to single precision at once.
+For +, -, * and / of two single-precision values that is exactly the
+single-precision operation (double has more than 2 * 24 + 2 bits), so the
+model gives the module's results to the bit.
+"""
+
+import ctypes
+import ctypes.util
+import math
+import struct
+from array import array
+
+_libm = ctypes.CDLL(ctypes.util.find_library("m"))
+_libm.pow.restype = ctypes.c_double
+_libm.pow.argtypes = [ctypes.c_double, ctypes.c_double]
+_single = array("f", [0.0])
+
+MASK64 = 2**64 - 1
+
+
+def f32(value):
+    """Round a double to the nearest single-precision value (C's cast)."""
+    _single[0] = value
+    return _single[0]
+
+
+def int_to_f32(value):
+    """Round an integer to single precision in one step, ties to even."""
+    magnitude = abs(value)
+    extra = magnitude.bit_length() - 24
+    if extra <= 0:
+        return float(value)
+    kept, rest = divmod(magnitude, 1 << extra)
+    half = 1 << (extra - 1)
+    if rest > half or (rest == half and kept & 1):
+        kept += 1
+    return math.copysign(float(kept << extra), value)
+
+
+def bits(value):
+    """The single-precision bit pattern; every NaN counts as one pattern."""
+    if math.isnan(value):
+        return "nan"
+    return struct.pack("<f", value)
+
+
+def same_point(a, b):
+    return len(a) == len(b) and all(bits(p) == bits(q) for p, q in zip(a, b))
+
+
+def add(a, b):
+    return f32(a + b)
+
+
+def sub(a, b):
+    return f32(a - b)
+
+
+def mul(a, b):
+    return f32(a * b)
+
+
+def div(a, b):
+    """IEEE single-precision division, infinities and NaN included."""
+    if b == 0.0:
+        if a == 0.0 or math.isnan(a):
+            return math.nan
+        negative = (math.copysign(1.0, a) < 0) != (math.copysign(1.0, b) < 0)
+        return -math.inf if negative else math.inf
+    return f32(a / b)
+
+
+def wrap32(value):
+    return (value + 2**31) % 2**32 - 2**31
+
+
+def factorial(n):
+    if n <= 1:
+        return 1
+    # 66! holds 2**64 (33 + 16 + 8 + 4 + 2 + 1 factors of two), and so does
+    # every larger factorial.
+    if n >= 66:
+        return 0
+    return math.factorial(n) % 2**64
+
+
+def combination(n, k):
+    """None where the divisor wraps to zero modulo 2**64."""
+    divisor = factorial(wrap32(n - k)) * factorial(k) & MASK64
+    if divisor == 0:
+        return None
+    return factorial(n) // divisor
+
+
+def bernstein(i, n, t):
+    t = f32(t)
+    quotient = combination(n, i)
+    if quotient is None:
+        return None
+    s = sub(1.0, t)
+    a = _libm.pow(s, float(wrap32(n - i)))
+    b = _libm.pow(t, float(i))
+    return f32(a * (b * float(quotient)))
+
+
+class CurveError(Exception):
+    """What the model expects the module's GraphicsError to say."""
+
+
+ORDINALS = ["1st", "2nd", "3rd", "4th", "5th"]
+
+
+def is_list(value):
+    return isinstance(value, list)
+
+
+def is_number(value):
+    return isinstance(value, (int, float, complex)) or hasattr(
+        type(value), "__index__"
+    )
+
+
+def coordinate(value):
+    """The single-precision coordinate, converted as CPython 3.8 does."""
+    if isinstance(value, int):
+        integer = int(value)
+    elif hasattr(type(value), "__index__"):
+        integer = type(value).__index__(value)
+    else:
+        integer = int(value)
+    if not -(2**63) <= integer < 2**63:
+        raise OverflowError(integer)
+    return int_to_f32(integer)
+
+
+def items(point):
+    return [point[k] if k < len(point) else None for k in (0, 1)]
+
+
+def show(item):
+    return "<NULL>" if item is None else repr(item)
+
+
+def bezier(t, points):
+    t = f32(t)
+    if not is_list(points):
+        raise CurveError(
+            "control_points argument for bezier curve must be a list, not %r"
+            % (points,)
+        )
+    n = len(points)
+    if n > 20:
+        raise CurveError(
+            "The Bezier Curve Function is no longer accurate after the number"
+            " of control points exceeds 20, use the py_bezier_curve() function"
+            " instead"
+        )
+    if n == 0:
+        raise CurveError(
+            "control_points argument for bezier curve must hold at least one"
+            " control point"
+        )
+    if 2 <= n <= 5:
+        return _closed_form(t, points)
+    return _bernstein_sum(t, points)
+
+
+def _closed_form(t, points):
+    for k, point in enumerate(points):
+        if not is_list(point):
+            raise CurveError(
+                "%s control point must be a list in the form [x, y], not %r"
+                % (ORDINALS[k], point)
+            )
+    pairs = [items(point) for point in points]
+    for k, (x, y) in enumerate(pairs):
+        if not (is_number(x) and is_number(y)):
+            raise CurveError(
+                "x & y elements of the %s control point must be integers, "
+                "not [%s, %s]" % (ORDINALS[k], show(x), show(y))
+            )
+    xs, ys = [], []
+    for x, y in pairs:
+        xs.append(coordinate(x))
+        ys.append(coordinate(y))
+    weights = closed_form_weights(len(points), t)
+    x = add(mul(weights[0], xs[0]), mul(weights[1], xs[1]))
+    y = add(mul(weights[0], ys[0]), mul(weights[1], ys[1]))
+    for k in range(2, len(points)):
+        x = add(x, mul(weights[k], xs[k]))
+        y = add(y, mul(weights[k], ys[k]))
+    return [x, y]
+
+
+def closed_form_weights(n, t):
+    t2 = mul(t, t)
+    t3 = mul(t2, t)
+    t4 = mul(t3, t)
+    if n == 2:
+        return [sub(1.0, t), t]
+    if n == 3:
+        t2x = mul(t, 2.0)
+        return [add(sub(t2, t2x), 1.0), sub(t2x, mul(2.0, t2)), t2]
+    if n == 4:
+        t3x = mul(t, 3.0)
+        return [
+            add(sub(sub(mul(3.0, t2), t3), t3x), 1.0),
+            add(sub(mul(3.0, t3), mul(6.0, t2)), t3x),
+            sub(mul(3.0, t2), mul(3.0, t3)),
+            t3,
+        ]
+    t4x = mul(t, 4.0)
+    return [
+        add(sub(add(sub(t4, mul(4.0, t3)), mul(6.0, t2)), t4x), 1.0),
+        add(sub(sub(mul(12.0, t3), mul(4.0, t4)), mul(12.0, t2)), t4x),
+        add(sub(mul(6.0, t4), mul(12.0, t3)), mul(6.0, t2)),
+        sub(mul(4.0, t3), mul(4.0, t4)),
+        t4,
+    ]
+
+
+def _bernstein_sum(t, points):
+    degree = len(points) - 1
+    x = y = 0.0
+    for i, point in enumerate(points):
+        if not is_list(point):
+            raise CurveError(
+                "each element of control_points must be a list in the form "
+                "[x, y], not %r at index %d" % (point, i)
+            )
+        px, py = items(point)
+        if not (is_number(px) and is_number(py)):
+            raise CurveError(
+                "x & y value of control_points must be integers, not "
+                "[%s, %s] at index %d" % (show(px), show(py), i)
+            )
+        w = bernstein(i, degree, t)
+        x = add(x, mul(coordinate(px), w))
+        y = add(y, mul(coordinate(py), w))
+    return [x, y]
+
+
+def rational_bezier(t, points, weights):
+    t = f32(t)
+    if not is_list(points):
+        raise CurveError(
+            "control_points argument for rational bezier curve must be a "
+            "list, not %r" % (points,)
+        )
+    if not is_list(weights):
+        raise CurveError(
+            "weights argument for rational bezier curve must be a list, "
+            "not %r" % (weights,)
+        )
+    n = len(points)
+    if n > 20:
+        raise CurveError(
+            "The Rational Bezier Curve Function is no longer accurate after "
+            "the number of control points exceeds 20, use the "
+            "py_rational_bezier_curve() function instead"
+        )
+    if len(weights) != n:
+        raise CurveError(
+            "the length of weights must match the length of control_points"
+        )
+    x = y = total = 0.0
+    for i, (point, weight) in enumerate(zip(points, weights)):
+        if not is_list(point):
+            raise CurveError(
+                "each element of control_points must be a list in the form "
+                "[x, y], not %r at index %d" % (point, i)
+            )
+        px, py = items(point)
+        if not isinstance(weight, float):
+            raise CurveError(
+                "each element of weights must be an integer, not %r at "
+                "index %d" % (weight, i)
+            )
+        if not (is_number(px) and is_number(py)):
+            raise CurveError(
+                "x & y elements of control_points at index %d must be an "
+                "integer, not [%s, %s]" % (i, show(px), show(py))
+            )
+        a = f32(bernstein(i, n - 1, t) * float(weight))
+        x = add(x, mul(coordinate(px), a))
+        total = add(total, a)
+        y = add(y, mul(coordinate(py), a))
+    return [div(x, total), div(y, total)]

@@ -1,0 +1,77 @@
+import importlib
+import sys
+
+import pytest
+
+import Arcwright
+import Tintwell
+
+DOCS = {
+    "factorial": "factorial(x): calculates factorial of x",
+    "combination": "combination(n, k): calculates nCk",
+    "bernstein_polynomial": "bernstein_polynomial(i, n, t): calculates the ith"
+    " bernstein_polynomial at t for n-degrees",
+    "bezier_curve": "bezier_curve(t, control_points): calculates the bezier "
+    "curve at point t for control_points",
+    "rational_bezier_curve": "rational_bezier_curve(t, control_points, "
+    "weights): calculates the rational bezier curve at point t for "
+    "control_points & weights",
+}
+
+
+def test_module_front():
+    assert Arcwright.__name__ == "ArcwrightModule"
+    assert Arcwright.__doc__ == "Functions to Calculate Bezier Curves."
+    assert sys.modules["Arcwright"] is Arcwright
+    public = {name for name in dir(Arcwright) if not name.startswith("__")}
+    assert public == set(DOCS) | {"GraphicsError"}
+
+
+@pytest.mark.parametrize("name, doc", sorted(DOCS.items()))
+def test_function_docs(name, doc):
+    assert getattr(Arcwright, name).__doc__ == doc
+
+
+def test_error_class():
+    error = Arcwright.GraphicsError
+    assert error.__name__ == "BezierCurve"
+    assert error.__module__ == "quorvane.GraphicsError"
+    assert error.__bases__ == (Exception,)
+    assert not issubclass(error, (TypeError, ValueError))
+    assert error is not Tintwell.GraphicsError
+    assert not issubclass(error, Tintwell.GraphicsError)
+    assert not issubclass(Tintwell.GraphicsError, error)
+
+
+def test_raised_class_is_the_published_one():
+    with pytest.raises(Exception) as caught:
+        Arcwright.bezier_curve(0.5, ())
+    assert type(caught.value) is Arcwright.GraphicsError
+    with pytest.raises(Exception) as caught:
+        Arcwright.rational_bezier_curve(0.5, (), [])
+    assert type(caught.value) is Arcwright.GraphicsError
+
+
+@pytest.mark.parametrize(
+    "name, args, kwargs",
+    [
+        ("factorial", (), {"x": 3}),
+        ("combination", (5,), {"k": 2}),
+        ("bernstein_polynomial", (1, 2), {"t": 0.5}),
+        ("bezier_curve", (0.5,), {"control_points": [[0, 0], [1, 1]]}),
+        ("rational_bezier_curve", (0.5, [[0, 0]]), {"weights": [1.0]}),
+    ],
+)
+def test_keywords_refused(name, args, kwargs):
+    with pytest.raises(TypeError, match="keyword"):
+        getattr(Arcwright, name)(*args, **kwargs)
+
+
+def test_reimport_serves_the_same_class():
+    first = sys.modules.pop("Arcwright")
+    try:
+        again = importlib.import_module("Arcwright")
+        assert again.GraphicsError is first.GraphicsError
+        assert again.bezier_curve(0.5, [[0, 0], [10, 20]]) == [5.0, 10.0]
+    finally:
+        sys.modules["Arcwright"] = first
