@@ -1,0 +1,167 @@
+"""Repeated calls on every success and error path leave reference counts and
+traced memory as they were."""
+
+import math
+import sys
+import tracemalloc
+import warnings
+
+import pytest
+
+import Arcwright
+import Tintwell
+from Arcwright import bernstein_polynomial, bezier_curve, combination, factorial
+from Arcwright import rational_bezier_curve
+from conftest import Index
+from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
+
+SIX = [[k, 2 * k] for k in range(6)]
+E = Arcwright.GraphicsError
+
+
+class BadRepr:
+    """A coordinate that fails the number test and cannot be shown."""
+
+    def __repr__(self):
+        raise RuntimeError("no repr")
+
+
+CASES = [
+    # name, call, args, kwargs, the error the call raises (None: succeeds)
+    ("factorial", factorial, (25,), {}, None),
+    ("combination", combination, (20, 10), {}, None),
+    ("bernstein", bernstein_polynomial, (3, 7, 0.25), {}, None),
+    ("zero divisor combination", combination, (100, 50), {}, ZeroDivisionError),
+    ("zero divisor bernstein", bernstein_polynomial, (0, 66, 0.5), {},
+     ZeroDivisionError),
+    ("parser count", factorial, (1, 2), {}, TypeError),
+    ("parser type", combination, (1.5, 2), {}, TypeError),
+    ("parser range", bernstein_polynomial, (2**40, 1, 0.5), {}, OverflowError),
+    ("parser keyword", bezier_curve, (0.5,), {"control_points": []}, TypeError),
+    ("bezier closed form", bezier_curve, (0.3, [[0, 0], [1.5, 2], [Index(3), 4]]),
+     {}, None),
+    ("bezier one point", bezier_curve, (0.3, [[7, 8]]), {}, None),
+    ("bezier sum", bezier_curve, (0.3, SIX + [[True, 1.0]]), {}, None),
+    ("M1", bezier_curve, (0.5, (1, 2)), {}, E),
+    ("M2", bezier_curve, (0.5, [[0, 0]] * 21), {}, E),
+    ("empty", bezier_curve, (0.5, []), {}, E),
+    ("M3", bezier_curve, (0.5, [[0, 0], (1, 1)]), {}, E),
+    ("M4", bezier_curve, (0.5, [[0, "a"], [1, 1]]), {}, E),
+    ("M4 missing", bezier_curve, (0.5, [[0], [1, 1]]), {}, E),
+    ("M5", bezier_curve, (0.5, SIX[:5] + [(5, 5)]), {}, E),
+    ("M6", bezier_curve, (0.5, SIX[:5] + [["x", 5]]), {}, E),
+    ("M6 missing", bezier_curve, (0.5, SIX[:5] + [[]]), {}, E),
+    ("M4 failing repr", bezier_curve, (0.5, [[BadRepr(), 0], [1, 1]]), {}, E),
+    ("M1 failing repr", bezier_curve, (0.5, BadRepr()), {}, E),
+    ("overflow closed form", bezier_curve, (0.5, [[0, 2**64], [1, 1]]), {},
+     OverflowError),
+    ("overflow sum", bezier_curve, (0.5, SIX[:5] + [[2**64, 0]]), {},
+     OverflowError),
+    ("nan coordinate", bezier_curve, (0.5, [[math.nan, 0], [1, 1]]), {},
+     ValueError),
+    ("complex coordinate", bezier_curve, (0.5, SIX[:5] + [[1j, 0]]), {},
+     TypeError),
+    ("rational", rational_bezier_curve,
+     (0.5, [[0, 0], [10, 10.5], [20, 0]], [1.0, 2.0, 1.0]), {}, None),
+    ("rational empty", rational_bezier_curve, (0.5, [], []), {}, None),
+    ("rational 1", rational_bezier_curve, (0.5, (), []), {}, E),
+    ("rational 2", rational_bezier_curve, (0.5, [], ()), {}, E),
+    ("rational 3", rational_bezier_curve, (0.5, [[0, 0]] * 21, []), {}, E),
+    ("rational 4", rational_bezier_curve, (0.5, [[0, 0]], []), {}, E),
+    ("rational 5", rational_bezier_curve, (0.5, [(0, 0)], [1.0]), {}, E),
+    ("rational 6", rational_bezier_curve, (0.5, [[0, 0]], [1]), {}, E),
+    ("rational 7", rational_bezier_curve, (0.5, [[0]], [1.0]), {}, E),
+    ("rational 7 failing repr", rational_bezier_curve,
+     (0.5, [[BadRepr(), 0]], [1.0]), {}, E),
+    ("rational overflow", rational_bezier_curve, (0.5, [[0, 2**64]], [1.0]), {},
+     OverflowError),
+    ("rational parser", rational_bezier_curve, (0.5, []), {}, TypeError),
+    ("Colour", Colour, (1, 2, 3), {}, None),
+    ("ColourRGB", ColourRGB, (), {"blue": 300}, None),
+    ("ColourCMYK", ColourCMYK, (10, 20, 30, 40), {}, None),
+    ("ColourHex", ColourHex, (b"#ff8000",), {}, None),
+    ("ColourHex default", ColourHex, (), {}, None),
+    ("ColourRGB parser", ColourRGB, (1.5,), {}, TypeError),
+    ("ColourCMYK parser", ColourCMYK, (), {"cyan": 1}, TypeError),
+    ("ColourHex type", ColourHex, ("#ff8000",), {}, TypeError),
+    ("ColourHex length", ColourHex, (b"#ff80",), {}, ValueError),
+    ("ColourHex zero byte", ColourHex, (b"#ff\x00800",), {}, ValueError),
+]
+
+
+def flatten(value, found):
+    found.append(value)
+    if isinstance(value, (list, tuple)):
+        for item in value:
+            flatten(item, found)
+    elif isinstance(value, dict):
+        for item in value.values():
+            flatten(item, found)
+    return found
+
+
+def repeat(call, args, kwargs, error, times):
+    for _ in range(times):
+        try:
+            call(*args, **kwargs)
+        except Exception as caught:  # noqa: BLE001 - checked just below
+            assert error is not None and isinstance(caught, error), caught
+        else:
+            assert error is None
+
+
+@pytest.fixture(params=["ignore", "error"])
+def deprecation_filter(request):
+    # Both the warning's path and the warning-as-error path.
+    with warnings.catch_warnings():
+        warnings.simplefilter(request.param, DeprecationWarning)
+        yield request.param
+
+
+@pytest.mark.parametrize(
+    "call, args, kwargs, error", [c[1:] for c in CASES], ids=[c[0] for c in CASES]
+)
+def test_reference_counts_are_unchanged(
+    call, args, kwargs, error, deprecation_filter
+):
+    float_coordinates = call in (bezier_curve, rational_bezier_curve) and any(
+        isinstance(item, float) for item in flatten(args[1:2], [])
+    )
+    if deprecation_filter == "error" and float_coordinates and error is None:
+        error = DeprecationWarning
+    # Small ints, None and strings are shared by the whole interpreter, so
+    # their counts move with everything else it does.
+    watched = [
+        item
+        for item in flatten(args, []) + flatten(kwargs, [])
+        if not (item is None or isinstance(item, str)
+                or (isinstance(item, int) and -5 <= item <= 256))
+    ]
+    watched += [Arcwright.GraphicsError, Tintwell.GraphicsError, call]
+    repeat(call, args, kwargs, error, 20)
+    counts = [sys.getrefcount(item) for item in watched]
+    total = getattr(sys, "gettotalrefcount", lambda: 0)()
+    repeat(call, args, kwargs, error, 2000)
+    total_after = getattr(sys, "gettotalrefcount", lambda: 0)()
+    assert [sys.getrefcount(item) for item in watched] == counts
+    # A debug interpreter counts every reference: one leaked a call is 2000.
+    assert total_after - total < 200
+
+
+@pytest.mark.parametrize(
+    "call, args, kwargs, error", [c[1:] for c in CASES], ids=[c[0] for c in CASES]
+)
+def test_traced_memory_does_not_grow(call, args, kwargs, error):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        repeat(call, args, kwargs, error, 50)
+        tracemalloc.start()
+        try:
+            repeat(call, args, kwargs, error, 200)
+            before = tracemalloc.get_traced_memory()[0]
+            repeat(call, args, kwargs, error, 3000)
+            growth = tracemalloc.get_traced_memory()[0] - before
+        finally:
+            tracemalloc.stop()
+    # The smallest object a leak could keep is 16 bytes: 48 kB over 3000.
+    assert growth < 4096, growth
