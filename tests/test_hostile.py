@@ -1,0 +1,211 @@
+"""Hostile inputs, each run in a child interpreter so that a crash fails the
+test instead of ending the run. Every script prints "ok" as its last line."""
+
+import pytest
+
+PRELUDE = """
+import gc, sys, threading, warnings
+import Arcwright, Tintwell
+from Arcwright import bezier_curve, rational_bezier_curve, GraphicsError
+warnings.simplefilter("ignore", DeprecationWarning)
+
+def expect(error, call, *args):
+    try:
+        call(*args)
+    except error as caught:
+        return caught
+    raise AssertionError("no %s from %r" % (error.__name__, args))
+"""
+
+SCENARIOS = {
+    "index empties the lists, closed forms": """
+        for count in range(2, 6):
+            for victim in range(count):
+                points = [[k, k] for k in range(count)]
+                class Emptying:
+                    def __index__(self):
+                        del points[:]
+                        for point in kept:
+                            del point[:]
+                        gc.collect()
+                        return 5
+                kept = list(points)
+                points[victim] = [Emptying(), Emptying()]
+                kept = list(points)
+                result = bezier_curve(0.5, points)
+                del kept
+                assert len(result) == 2, result
+        """,
+    "index empties the lists, Bernstein sum": """
+        for count in (1, 6, 13, 20):
+            for victim in range(count):
+                points = [[k, k] for k in range(count)]
+                class Emptying:
+                    def __index__(self):
+                        for point in points:
+                            del point[:]
+                        del points[:]
+                        gc.collect()
+                        return 5
+                points[victim] = [Emptying(), Emptying()]
+                if victim == count - 1:
+                    assert len(bezier_curve(0.5, points)) == 2
+                else:
+                    expect(IndexError, bezier_curve, 0.5, points)
+        """,
+    "int replaces the lists, rational": """
+        for count in (1, 4, 20):
+            for victim in range(count):
+                points = [[k, k] for k in range(count)]
+                weights = [1.0] * count
+                class Replacing:
+                    def __int__(self):
+                        points[:] = [None]
+                        weights[:] = [None]
+                        gc.collect()
+                        return 1
+                points[victim] = [Replacing(), Replacing()]
+                try:
+                    rational_bezier_curve(0.25, points, weights)
+                except (IndexError, GraphicsError):
+                    pass
+        """,
+    "index frees the point and its own coordinate": """
+        class Vanishing:
+            def __index__(self):
+                holder.clear()
+                gc.collect()
+                return 9
+        for count in (2, 6):
+            holder = [[Vanishing(), Vanishing()]]
+            points = holder * 1 + [[0, 0]] * (count - 1)
+            holder = points
+            try:
+                bezier_curve(0.0, points)
+            except IndexError:
+                assert count == 6
+            holder = [[Vanishing(), Vanishing()]]
+            try:
+                rational_bezier_curve(0.0, holder, [1.0])
+            except IndexError:
+                pass
+        """,
+    "repr raises while a message is composed": """
+        class Hostile:
+            def __repr__(self):
+                raise MemoryError("repr")
+        cases = [
+            (bezier_curve, (0.5, Hostile())),
+            (bezier_curve, (0.5, [Hostile(), [0, 0]])),
+            (bezier_curve, (0.5, [[Hostile(), 0], [0, 0]])),
+            (bezier_curve, (0.5, [[0, Hostile()], [0, 0]])),
+            (bezier_curve, (0.5, [[0, 0]] * 5 + [Hostile()])),
+            (bezier_curve, (0.5, [[0, 0]] * 5 + [[0, Hostile()]])),
+            (rational_bezier_curve, (0.5, Hostile(), [])),
+            (rational_bezier_curve, (0.5, [], Hostile())),
+            (rational_bezier_curve, (0.5, [Hostile()], [1.0])),
+            (rational_bezier_curve, (0.5, [[0, 0]], [Hostile()])),
+            (rational_bezier_curve, (0.5, [[Hostile(), 0]], [1.0])),
+        ]
+        for call, args in cases:
+            caught = expect(GraphicsError, call, *args)
+            assert caught.args == (), caught.args
+            assert isinstance(caught.__context__, MemoryError)
+        """,
+    "repr mutates the lists while a message is composed": """
+        points = []
+        class Clearing:
+            def __repr__(self):
+                points.clear()
+                gc.collect()
+                return "Clearing()"
+        for count in (2, 6):
+            points[:] = [[0, 0]] * (count - 1) + [["x", Clearing()]]
+            caught = expect(GraphicsError, bezier_curve, 0.5, points)
+            assert "Clearing()" in caught.args[0]
+        """,
+    "self-referencing lists": """
+        loop = []
+        loop.append(loop)
+        caught = expect(GraphicsError, bezier_curve, 0.5, loop)
+        assert "[[...]]" in caught.args[0]
+        point = [0]
+        point.append(point)
+        for count in (2, 6):
+            expect(GraphicsError, bezier_curve, 0.5, [point] * count)
+        expect(GraphicsError, rational_bezier_curve, 0.5, loop, loop)
+        weights = [1.0]
+        weights.append(weights)
+        expect(GraphicsError, rational_bezier_curve, 0.5, [[0, 0]] * 2, weights)
+        """,
+    "a million elements": """
+        big = [[1, 2]] * 10**6
+        expect(GraphicsError, bezier_curve, 0.5, big)
+        expect(GraphicsError, rational_bezier_curve, 0.5, big, [1.0] * 10**6)
+        wide = [[1, 2] + [0] * 10**6] * 6
+        assert bezier_curve(0.5, wide) == [1.0, 2.0]
+        huge = [[10**6, 10**6]] * 3
+        assert bezier_curve(0.5, huge) == [1e6, 1e6]
+        """,
+    "colour texts of megabytes": """
+        for size in (2**20, 8 * 2**20):
+            text = b"#" + b"f" * size
+            caught = expect(ValueError, Tintwell.ColourHex, text)
+            assert len(str(caught)) < 1000
+            expect(TypeError, Tintwell.ColourHex, "#" * size)
+        colour = Tintwell.ColourHex(b"#123456")
+        expect(ValueError, colour.__init__, b"#" * 2**22)
+        assert colour.colour == "#123456"
+        """,
+    "deep recursion through a coordinate": """
+        depth = [0]
+        class Recursing:
+            def __index__(self):
+                depth[0] += 1
+                if depth[0] < 50:
+                    bezier_curve(0.5, [[Recursing(), 0], [0, 0]] * 3)
+                return 1
+        bezier_curve(0.5, [[Recursing(), 0]] * 6)
+        """,
+    "threads call both modules at once": """
+        sys.setswitchinterval(1e-6)
+        errors = []
+        shared = [[k, k] for k in range(8)]
+        class Yielding:
+            def __index__(self):
+                shared.reverse()
+                return 3
+        def work(seed):
+            try:
+                for k in range(3000):
+                    points = shared[: 2 + (seed + k) % 7]
+                    bezier_curve(k / 3000, points)
+                    rational_bezier_curve(0.5, points, [1.0] * len(points))
+                    bezier_curve(0.5, [[Yielding(), 1]] * (1 + k % 8))
+                    c = Tintwell.ColourCMYK(k % 101, seed, 3, 4)
+                    assert Tintwell.ColourHex(c.colour.encode()).red == c.red
+                    try:
+                        bezier_curve(0.5, [(1, 2)] * (k % 25))
+                    except GraphicsError:
+                        pass
+            except BaseException as error:
+                errors.append(error)
+        threads = [threading.Thread(target=work, args=(n,)) for n in range(8)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        assert not errors, errors
+        """,
+}
+
+
+@pytest.mark.parametrize("name", sorted(SCENARIOS))
+def test_hostile(name, run_isolated):
+    body = "\n".join(
+        line[8:] if line.startswith("        ") else line
+        for line in SCENARIOS[name].splitlines()
+    )
+    result = run_isolated(PRELUDE + body + "\nprint('ok')\n")
+    assert result.returncode == 0, result.stderr[-3000:]
+    assert result.stdout.strip().splitlines()[-1] == "ok", result.stdout
