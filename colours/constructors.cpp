@@ -91,9 +91,8 @@ int init_cmyk_colour(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 int init_hex_colour(PyObject *self, PyObject *args, PyObject *kwargs) {
   PyObject *value = nullptr;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O",
-                                   quorvane::keyword_list(hex_keywords),
-                                   &value))
+  if (!PyArg_ParseTupleAndKeywords(
+          args, kwargs, "|O", quorvane::keyword_list(hex_keywords), &value))
     return -1;
   ColourObject *colour = as_colour(self);
   if (!value) {

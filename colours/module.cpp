@@ -19,9 +19,8 @@ void dealloc_colour(PyObject *self) { Py_TYPE(self)->tp_free(self); }
 // The stored text, one character per byte.
 PyObject *get_colour_text(PyObject *self, void *) {
   const char *text = reinterpret_cast<ColourObject *>(self)->colour;
-  return PyUnicode_DecodeLatin1(text,
-                                static_cast<Py_ssize_t>(std::strlen(text)),
-                                nullptr);
+  return PyUnicode_DecodeLatin1(
+      text, static_cast<Py_ssize_t>(std::strlen(text)), nullptr);
 }
 
 PyMemberDef colour_members[] = {

@@ -27,8 +27,7 @@ std::int32_t wrapped_difference(std::int32_t n, std::int32_t k) {
 
 } // namespace
 
-std::optional<std::uint64_t> combination_value(std::int32_t n,
-                                               std::int32_t k) {
+std::optional<std::uint64_t> combination_value(std::int32_t n, std::int32_t k) {
   const std::uint64_t numerator = factorial_value(n);
   const std::uint64_t divisor =
       factorial_value(wrapped_difference(n, k)) * factorial_value(k);
@@ -42,9 +41,8 @@ std::optional<float> bernstein_basis(std::int32_t i, std::int32_t n, float t) {
   if (!quotient)
     return std::nullopt;
   const float s = 1.0f - t;
-  const double a =
-      std::pow(static_cast<double>(s),
-               static_cast<double>(wrapped_difference(n, i)));
+  const double a = std::pow(static_cast<double>(s),
+                            static_cast<double>(wrapped_difference(n, i)));
   const double b = std::pow(static_cast<double>(t), static_cast<double>(i));
   const double c = static_cast<double>(*quotient);
   return static_cast<float>(a * (b * c));
