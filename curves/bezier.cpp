@@ -52,12 +52,12 @@ void closed_form_weights(Py_ssize_t count, float t, float *weight) {
   }
 }
 
-PyObject *raise_closed_form_point_error(Py_ssize_t index,
-                                        const OwnedRef &point) {
+PyObject *raise_closed_form_point_error(Py_ssize_t index, PyObject *point) {
+  const OwnedRef held = OwnedRef::borrowed(point);
   return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
       "\n\nGraphicsError: %s control point must be a list in the form "
       "[x, y], not %R",
-      ordinals[index], point.get())));
+      ordinals[index], held.get())));
 }
 
 PyObject *raise_closed_form_coordinate_error(Py_ssize_t index,
@@ -75,11 +75,11 @@ PyObject *raise_closed_form_coordinate_error(Py_ssize_t index,
       ordinals[index], x_repr.get(), y_repr.get())));
 }
 
-PyObject *raise_sum_point_error(Py_ssize_t index, const OwnedRef &point) {
-  return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
+PyObject *raise_sum_point_error(Py_ssize_t index, PyObject *point) {
+  return raise_curve_error(
       "\n\nGraphicsError: each element of control_points must be a list in "
       "the form [x, y], not %R at index %zd",
-      point.get(), index)));
+      point, index);
 }
 
 PyObject *raise_sum_coordinate_error(Py_ssize_t index, const OwnedRef &x,
@@ -100,7 +100,7 @@ PyObject *raise_sum_coordinate_error(Py_ssize_t index, const OwnedRef &x,
 // coordinate is converted, and every item stays referenced until converted,
 // whatever a coordinate's __index__ or __int__ does to the lists meanwhile.
 PyObject *closed_form_curve(PyObject *points, Py_ssize_t count, float t) {
-  OwnedRef point[max_closed_form_points];
+  PyObject *point[max_closed_form_points];
   OwnedRef x[max_closed_form_points];
   OwnedRef y[max_closed_form_points];
   for (Py_ssize_t index = 0; index < count; ++index) {
@@ -109,11 +109,11 @@ PyObject *closed_form_curve(PyObject *points, Py_ssize_t count, float t) {
       return nullptr;
   }
   for (Py_ssize_t index = 0; index < count; ++index)
-    if (!PyList_Check(point[index].get()))
+    if (!PyList_Check(point[index]))
       return raise_closed_form_point_error(index, point[index]);
   for (Py_ssize_t index = 0; index < count; ++index) {
-    x[index] = coordinate_item(point[index].get(), 0);
-    y[index] = coordinate_item(point[index].get(), 1);
+    x[index] = coordinate_item(point[index], 0);
+    y[index] = coordinate_item(point[index], 1);
   }
   for (Py_ssize_t index = 0; index < count; ++index)
     if (!is_coordinate(x[index]) || !is_coordinate(y[index]))
@@ -144,13 +144,13 @@ PyObject *bernstein_sum_curve(PyObject *points, Py_ssize_t count, float t) {
   float x_sum = 0.0f;
   float y_sum = 0.0f;
   for (Py_ssize_t index = 0; index < count; ++index) {
-    const OwnedRef point = list_element(points, index);
+    PyObject *point = list_element(points, index);
     if (!point)
       return nullptr;
-    if (!PyList_Check(point.get()))
+    if (!PyList_Check(point))
       return raise_sum_point_error(index, point);
-    const OwnedRef x = coordinate_item(point.get(), 0);
-    const OwnedRef y = coordinate_item(point.get(), 1);
+    const OwnedRef x = coordinate_item(point, 0);
+    const OwnedRef y = coordinate_item(point, 1);
     if (!is_coordinate(x) || !is_coordinate(y))
       return raise_sum_coordinate_error(index, x, y);
     // The degree is at most 19, where no factorial divisor wraps to zero.

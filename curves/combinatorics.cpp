@@ -1,52 +1,10 @@
-// Integer combinatorics in wrapping unsigned 64-bit arithmetic.
+// The Python functions over the integer combinatorics.
 #include "combinatorics.h"
-
-#include <cmath>
 
 #include "curves.h"
 #include "owned_ref.h"
 
 namespace arcwright {
-
-std::uint64_t factorial_value(std::int32_t n) {
-  std::uint64_t product = 1;
-  // Once the product is a multiple of 2**64 every further factor keeps it
-  // zero, so even n = 2**31 - 1 stops after a few dozen multiplications.
-  for (std::int64_t factor = n; factor > 1 && product != 0; --factor)
-    product *= static_cast<std::uint64_t>(factor);
-  return product;
-}
-
-namespace {
-
-// n - k in signed 32-bit arithmetic that wraps instead of overflowing.
-std::int32_t wrapped_difference(std::int32_t n, std::int32_t k) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) -
-                                   static_cast<std::uint32_t>(k));
-}
-
-} // namespace
-
-std::optional<std::uint64_t> combination_value(std::int32_t n, std::int32_t k) {
-  const std::uint64_t numerator = factorial_value(n);
-  const std::uint64_t divisor =
-      factorial_value(wrapped_difference(n, k)) * factorial_value(k);
-  if (divisor == 0)
-    return std::nullopt;
-  return numerator / divisor;
-}
-
-std::optional<float> bernstein_basis(std::int32_t i, std::int32_t n, float t) {
-  const std::optional<std::uint64_t> quotient = combination_value(n, i);
-  if (!quotient)
-    return std::nullopt;
-  const float s = 1.0f - t;
-  const double a = std::pow(static_cast<double>(s),
-                            static_cast<double>(wrapped_difference(n, i)));
-  const double b = std::pow(static_cast<double>(t), static_cast<double>(i));
-  const double c = static_cast<double>(*quotient);
-  return static_cast<float>(a * (b * c));
-}
 
 namespace {
 

@@ -5,18 +5,6 @@
 
 namespace arcwright {
 
-OwnedRef list_element(PyObject *list, Py_ssize_t index) {
-  return OwnedRef::borrowed(PyList_GetItem(list, index));
-}
-
-OwnedRef coordinate_item(PyObject *point, Py_ssize_t index) {
-  // A missing coordinate is reported by the caller's own message, which
-  // replaces the IndexError a checked read would raise, so skip raising it.
-  if (index >= PyList_GET_SIZE(point))
-    return OwnedRef();
-  return OwnedRef::borrowed(PyList_GET_ITEM(point, index));
-}
-
 namespace {
 
 // The integer that CPython 3.8 converts a non-int number into: through
@@ -62,26 +50,11 @@ OwnedRef integer_from_index_or_int(PyObject *item) {
   return result;
 }
 
-bool int64_value(PyObject *integer, long long &value) {
-  value = PyLong_AsLongLong(integer);
-  return value != -1 || !PyErr_Occurred();
-}
-
 } // namespace
 
-bool coordinate_value(PyObject *item, float &value) {
-  long long integer;
-  if (PyLong_Check(item)) {
-    if (!int64_value(item, integer))
-      return false;
-  } else {
-    const OwnedRef converted = integer_from_index_or_int(item);
-    if (!converted || !int64_value(converted.get(), integer))
-      return false;
-  }
-  // Straight from the 64-bit integer: one rounding, never through double.
-  value = static_cast<float>(integer);
-  return true;
+bool non_int_coordinate_value(PyObject *item, float &value) {
+  const OwnedRef integer = integer_from_index_or_int(item);
+  return integer && coordinate_value(integer.get(), value);
 }
 
 OwnedRef coordinate_repr(const OwnedRef &item) {
@@ -124,6 +97,13 @@ PyObject *raise_curve_error(OwnedRef message) {
     return raise_curve_error_without_message();
   PyErr_SetObject(curve_error, message.get());
   return nullptr;
+}
+
+PyObject *raise_curve_error(const char *format, PyObject *shown,
+                            Py_ssize_t index) {
+  const OwnedRef held = OwnedRef::borrowed(shown);
+  return raise_curve_error(
+      OwnedRef(PyUnicode_FromFormat(format, held.get(), index)));
 }
 
 PyObject *raise_curve_error(const char *message) {

@@ -11,23 +11,52 @@ namespace arcwright {
 
 using quorvane::OwnedRef;
 
-// Element `index` of a list, as a strong reference. Null with the list's
-// IndexError pending when the list has become shorter during the call.
-OwnedRef list_element(PyObject *list, Py_ssize_t index);
+// The reads and the int conversion below run for every coordinate of every
+// call, so they live here where every evaluator can inline them.
 
-// Item `index` of a control point, as a strong reference, or null (with no
-// error pending) when the control point has no such item.
-OwnedRef coordinate_item(PyObject *point, Py_ssize_t index);
+// Element `index` of a list, borrowed: a control point or weight is needed
+// only until its items or value are read, and nothing between the two can
+// run Python code. Null with the list's IndexError pending when the list has
+// become shorter during the call.
+inline PyObject *list_element(PyObject *list, Py_ssize_t index) {
+  return PyList_GetItem(list, index);
+}
+
+// Item `index` of a control point, or null (with no error pending) when the
+// control point has no such item. A strong reference: converting one
+// coordinate can run Python code that frees the others.
+inline OwnedRef coordinate_item(PyObject *point, Py_ssize_t index) {
+  // A missing coordinate is reported by the caller's own message, which
+  // replaces the IndexError a checked read would raise, so skip raising it.
+  if (index >= PyList_GET_SIZE(point))
+    return OwnedRef();
+  return OwnedRef::borrowed(PyList_GET_ITEM(point, index));
+}
 
 // The number test that a coordinate must pass; a missing item fails it.
 inline bool is_coordinate(const OwnedRef &item) {
-  return item && PyNumber_Check(item.get()) == 1;
+  // Every int passes the number test; asking its type flags first spares
+  // the common case a call into the interpreter.
+  return item && (PyLong_Check(item.get()) || PyNumber_Check(item.get()) == 1);
 }
+
+// Converts a coordinate that is not an int the way CPython 3.8's
+// PyLong_AsLongLong does; see coordinate_value.
+bool non_int_coordinate_value(PyObject *item, float &value);
 
 // Converts a coordinate to a signed 64-bit integer exactly as CPython 3.8's
 // PyLong_AsLongLong does, on every interpreter, then rounds that integer once
 // to single precision. False with the conversion's error pending.
-bool coordinate_value(PyObject *item, float &value);
+inline bool coordinate_value(PyObject *item, float &value) {
+  if (!PyLong_Check(item))
+    return non_int_coordinate_value(item, value);
+  const long long integer = PyLong_AsLongLong(item);
+  if (integer == -1 && PyErr_Occurred())
+    return false;
+  // Straight from the 64-bit integer: one rounding, never through double.
+  value = static_cast<float>(integer);
+  return true;
+}
 
 // repr(item), or "<NULL>" for a missing item: the text a release interpreter
 // prints for a missing object.
@@ -37,6 +66,11 @@ OwnedRef coordinate_repr(const OwnedRef &item);
 // message that could not be composed (a failing __repr__, no memory) raises
 // the module's error without a value, with the reason as its context.
 PyObject *raise_curve_error(OwnedRef message);
+
+// Raises the module's error with a message that shows `shown` and the index
+// of a control point or weight, holding `shown` while its repr runs.
+PyObject *raise_curve_error(const char *format, PyObject *shown,
+                            Py_ssize_t index);
 
 // Raises the module's error with a fixed message and returns null.
 PyObject *raise_curve_error(const char *message);

@@ -9,18 +9,18 @@ namespace {
 
 constexpr Py_ssize_t max_control_points = 20;
 
-PyObject *raise_point_error(Py_ssize_t index, const OwnedRef &point) {
-  return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
+PyObject *raise_point_error(Py_ssize_t index, PyObject *point) {
+  return raise_curve_error(
       "\n\nGraphicsError: each element of control_points must be a list in "
       "the form [x, y], not %R at index %zd",
-      point.get(), index)));
+      point, index);
 }
 
-PyObject *raise_weight_error(Py_ssize_t index, const OwnedRef &weight) {
-  return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
+PyObject *raise_weight_error(Py_ssize_t index, PyObject *weight) {
+  return raise_curve_error(
       "\n\nGraphicsError: each element of weights must be an integer, not %R "
       "at index %zd",
-      weight.get(), index)));
+      weight, index);
 }
 
 PyObject *raise_coordinate_error(Py_ssize_t index, const OwnedRef &x,
@@ -72,26 +72,28 @@ PyObject *rational_bezier_curve(PyObject *, PyObject *args) {
   float y_sum = 0.0f;
   float weight_sum = 0.0f;
   for (Py_ssize_t index = 0; index < count; ++index) {
-    const OwnedRef point = list_element(points, index);
+    PyObject *point = list_element(points, index);
     if (!point)
       return nullptr;
-    const OwnedRef weight = list_element(weights, index);
+    PyObject *weight = list_element(weights, index);
     if (!weight)
       return nullptr;
-    if (!PyList_Check(point.get()))
+    if (!PyList_Check(point))
       return raise_point_error(index, point);
-    const OwnedRef x = coordinate_item(point.get(), 0);
-    const OwnedRef y = coordinate_item(point.get(), 1);
-    if (!PyFloat_Check(weight.get()))
+    const OwnedRef x = coordinate_item(point, 0);
+    const OwnedRef y = coordinate_item(point, 1);
+    if (!PyFloat_Check(weight))
       return raise_weight_error(index, weight);
+    // Read before any conversion can run Python code that frees the weight.
+    const double weight_value = PyFloat_AS_DOUBLE(weight);
     if (!is_coordinate(x) || !is_coordinate(y))
       return raise_coordinate_error(index, x, y);
 
     // The degree is at most 19, where no factorial divisor wraps to zero.
     const float basis =
         *bernstein_basis(static_cast<std::int32_t>(index), degree, t);
-    const auto weighted_basis = static_cast<float>(
-        static_cast<double>(basis) * PyFloat_AS_DOUBLE(weight.get()));
+    const auto weighted_basis =
+        static_cast<float>(static_cast<double>(basis) * weight_value);
     float value;
     // A failed conversion ends the call at once: the next coordinate's
     // conversion could run Python code, which must not see an error pending.

@@ -1,0 +1,204 @@
+/* The floor the benchmark measures the modules against: functions and types
+ * that take the same arguments, parse them with the same formats, read every
+ * coordinate (list access, number test, conversion) and build the same
+ * result, but do no curve arithmetic. The *_basis variants add only the work
+ * per point that a Bernstein sum cannot avoid: three factorial loops, one
+ * division and two calls of pow. */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <math.h>
+#include <stdint.h>
+
+static uint64_t factorial(int32_t n) {
+  uint64_t product = 1;
+  for (int64_t factor = n; factor > 1 && product != 0; --factor)
+    product *= (uint64_t)factor;
+  return product;
+}
+
+/* What a Bernstein sum must do for each point, and nothing more. */
+static float basis_work(int32_t i, int32_t n, float t) {
+  uint64_t divisor = factorial(n - i) * factorial(i);
+  uint64_t quotient = divisor ? factorial(n) / divisor : 0;
+  double a = pow((double)(1.0f - t), (double)(n - i));
+  double b = pow((double)t, (double)i);
+  return (float)(a * (b * (double)quotient));
+}
+
+static int read_coordinate(PyObject *item, float *value) {
+  long long integer = PyLong_AsLongLong(item);
+  if (integer == -1 && PyErr_Occurred())
+    return -1;
+  *value = (float)integer;
+  return 0;
+}
+
+static PyObject *point(float x, float y) {
+  PyObject *result = PyList_New(2);
+  if (!result)
+    return NULL;
+  PyList_SET_ITEM(result, 0, PyFloat_FromDouble(x));
+  PyList_SET_ITEM(result, 1, PyFloat_FromDouble(y));
+  return result;
+}
+
+static PyObject *read_points(PyObject *points, PyObject *weights, float t,
+                             int with_basis) {
+  Py_ssize_t count = PyList_Size(points);
+  float x = 0.0f, y = 0.0f, total = 0.0f;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject *element = PyList_GetItem(points, i);
+    if (!element || !PyList_Check(element) || PyList_GET_SIZE(element) < 2)
+      return PyErr_Format(PyExc_TypeError, "bad point");
+    PyObject *px = PyList_GET_ITEM(element, 0);
+    PyObject *py = PyList_GET_ITEM(element, 1);
+    if (PyNumber_Check(px) != 1 || PyNumber_Check(py) != 1)
+      return PyErr_Format(PyExc_TypeError, "bad coordinate");
+    float weight = 1.0f;
+    if (weights) {
+      PyObject *w = PyList_GetItem(weights, i);
+      if (!w || !PyFloat_Check(w))
+        return PyErr_Format(PyExc_TypeError, "bad weight");
+      weight = (float)PyFloat_AS_DOUBLE(w);
+    }
+    if (with_basis)
+      weight *= basis_work((int32_t)i, (int32_t)(count - 1), t);
+    float vx, vy;
+    if (read_coordinate(px, &vx) < 0 || read_coordinate(py, &vy) < 0)
+      return NULL;
+    x += vx * weight;
+    y += vy * weight;
+    total += weight;
+  }
+  return weights ? point(x / total, y / total) : point(x, y);
+}
+
+static PyObject *read_curve(PyObject *self, PyObject *args) {
+  float t;
+  PyObject *points;
+  if (!PyArg_ParseTuple(args, "fO", &t, &points) || !PyList_Check(points))
+    return NULL;
+  return read_points(points, NULL, t, 0);
+}
+
+static PyObject *basis_curve(PyObject *self, PyObject *args) {
+  float t;
+  PyObject *points;
+  if (!PyArg_ParseTuple(args, "fO", &t, &points) || !PyList_Check(points))
+    return NULL;
+  return read_points(points, NULL, t, 1);
+}
+
+static PyObject *basis_rational(PyObject *self, PyObject *args) {
+  float t;
+  PyObject *points, *weights;
+  if (!PyArg_ParseTuple(args, "fOO", &t, &points, &weights) ||
+      !PyList_Check(points) || !PyList_Check(weights))
+    return NULL;
+  return read_points(points, weights, t, 1);
+}
+
+static PyObject *parse_int(PyObject *self, PyObject *args) {
+  int x;
+  if (!PyArg_ParseTuple(args, "i", &x))
+    return NULL;
+  return PyLong_FromUnsignedLongLong((unsigned long long)x);
+}
+
+static PyObject *parse_two_ints(PyObject *self, PyObject *args) {
+  int n, k;
+  if (!PyArg_ParseTuple(args, "ii", &n, &k))
+    return NULL;
+  return PyLong_FromUnsignedLongLong((unsigned long long)(n + k));
+}
+
+static PyObject *basis_value(PyObject *self, PyObject *args) {
+  int i, n;
+  float t;
+  if (!PyArg_ParseTuple(args, "iif", &i, &n, &t))
+    return NULL;
+  return PyFloat_FromDouble(basis_work(i, n, t));
+}
+
+typedef struct {
+  PyObject_HEAD int red, green, blue;
+  char colour[8];
+} Parsed;
+
+static int parse_rgb(PyObject *self, PyObject *args, PyObject *kwargs) {
+  static char *keywords[] = {"red", "green", "blue", NULL};
+  Parsed *parsed = (Parsed *)self;
+  int red = 0, green = 0, blue = 0;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|iii", keywords, &red,
+                                   &green, &blue))
+    return -1;
+  parsed->red = red, parsed->green = green, parsed->blue = blue;
+  return 0;
+}
+
+static int parse_cmyk(PyObject *self, PyObject *args, PyObject *kwargs) {
+  static char *keywords[] = {"c", "m", "y", "k", NULL};
+  Parsed *parsed = (Parsed *)self;
+  int c = 0, m = 0, y = 0, k = 0;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|iiii", keywords, &c, &m, &y,
+                                   &k))
+    return -1;
+  parsed->red = c, parsed->green = m, parsed->blue = y + k;
+  return 0;
+}
+
+static int parse_hex(PyObject *self, PyObject *args, PyObject *kwargs) {
+  static char *keywords[] = {"colour", NULL};
+  PyObject *value = NULL;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O", keywords, &value))
+    return -1;
+  if (value && !PyBytes_AsString(value))
+    return -1;
+  return 0;
+}
+
+static void parsed_dealloc(PyObject *self) { Py_TYPE(self)->tp_free(self); }
+
+static PyTypeObject ParseRGB = {PyVarObject_HEAD_INIT(NULL, 0)};
+static PyTypeObject ParseCMYK = {PyVarObject_HEAD_INIT(NULL, 0)};
+static PyTypeObject ParseHex = {PyVarObject_HEAD_INIT(NULL, 0)};
+
+static int ready(PyObject *module, PyTypeObject *type, const char *name,
+                 initproc init) {
+  type->tp_name = name;
+  type->tp_basicsize = sizeof(Parsed);
+  type->tp_flags = Py_TPFLAGS_DEFAULT;
+  type->tp_dealloc = parsed_dealloc;
+  type->tp_new = PyType_GenericNew;
+  type->tp_init = init;
+  if (PyType_Ready(type) < 0)
+    return -1;
+  Py_INCREF(type);
+  return PyModule_AddObject(module, strchr(name, '.') + 1, (PyObject *)type);
+}
+
+static PyMethodDef methods[] = {
+    {"read_curve", read_curve, METH_VARARGS, NULL},
+    {"basis_curve", basis_curve, METH_VARARGS, NULL},
+    {"basis_rational", basis_rational, METH_VARARGS, NULL},
+    {"parse_int", parse_int, METH_VARARGS, NULL},
+    {"parse_two_ints", parse_two_ints, METH_VARARGS, NULL},
+    {"basis_value", basis_value, METH_VARARGS, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static struct PyModuleDef definition = {PyModuleDef_HEAD_INIT, "quorvane_floor",
+                                        NULL, -1, methods};
+
+PyMODINIT_FUNC PyInit_quorvane_floor(void) {
+  PyObject *module = PyModule_Create(&definition);
+  if (!module)
+    return NULL;
+  if (ready(module, &ParseRGB, "quorvane_floor.ParseRGB", parse_rgb) < 0 ||
+      ready(module, &ParseCMYK, "quorvane_floor.ParseCMYK", parse_cmyk) < 0 ||
+      ready(module, &ParseHex, "quorvane_floor.ParseHex", parse_hex) < 0) {
+    Py_DECREF(module);
+    return NULL;
+  }
+  return module;
+}

@@ -1,0 +1,267 @@
+"""Per-call cost of every function and constructor of Arcwright and Tintwell,
+against a floor that parses and reads the same arguments without doing the
+arithmetic, against idiomatic pure Python, and against the peers that are
+installed (bezier, numpy, Pillow, webcolors).
+
+Contenders are interleaved round by round, so that a machine whose speed
+drifts affects all alike; each row reports the best round.
+
+Run: python3 benchmarks/run.py [--rounds N] [--update-readme]
+Writes benchmarks/results.md and, with matplotlib, benchmarks/bezier.png.
+"""
+
+import argparse
+import importlib.util
+import math
+import os
+import platform
+import subprocess
+import sys
+import sysconfig
+import tempfile
+import timeit
+
+import Arcwright
+import Tintwell
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+README = os.path.join(HERE, os.pardir, "README.md")
+TABLE_START = "<!-- benchmark table start -->"
+TABLE_END = "<!-- benchmark table end -->"
+
+
+def build_floor():
+    """Compile the floor extension next to a temporary directory and load it."""
+    out = tempfile.mkdtemp(prefix="quorvane-floor-")
+    target = os.path.join(out, "quorvane_floor" + sysconfig.get_config_var("EXT_SUFFIX"))
+    compiler = (sysconfig.get_config_var("CC") or "cc").split()
+    subprocess.run(
+        compiler
+        + ["-O2", "-ffp-contract=off", "-shared", "-fPIC",
+           "-I" + sysconfig.get_paths()["include"],
+           os.path.join(HERE, "floor.c"), "-o", target, "-lm"],
+        check=True,
+    )
+    spec = importlib.util.spec_from_file_location("quorvane_floor", target)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def optional(name):
+    try:
+        return __import__(name)
+    except ImportError:
+        return None
+
+
+def py_bezier(t, points):
+    """The idiomatic pure-Python Bernstein sum."""
+    n = len(points) - 1
+    x = y = 0.0
+    for i, (px, py) in enumerate(points):
+        b = math.comb(n, i) * t**i * (1 - t) ** (n - i)
+        x += px * b
+        y += py * b
+    return [x, y]
+
+
+def py_rational(t, points, weights):
+    n = len(points) - 1
+    x = y = total = 0.0
+    for i, ((px, py), w) in enumerate(zip(points, weights)):
+        b = math.comb(n, i) * t**i * (1 - t) ** (n - i) * w
+        x += px * b
+        y += py * b
+        total += b
+    return [x / total, y / total]
+
+
+def numpy_bezier(np):
+    def evaluate(t, points):
+        array = np.asarray(points, dtype=float)
+        n = len(array) - 1
+        i = np.arange(n + 1)
+        comb = np.array([math.comb(n, k) for k in i], dtype=float)
+        return (comb * t**i * (1 - t) ** (n - i) @ array).tolist()
+
+    return evaluate
+
+
+def bezier_package(bezier, np):
+    def evaluate(t, points):
+        nodes = np.asfortranarray(np.asarray(points, dtype=float).T)
+        return bezier.Curve(nodes, degree=len(points) - 1).evaluate(t)[:, 0].tolist()
+
+    return evaluate
+
+
+def control_points(count):
+    return [[37 * k + 11, (-1) ** k * (53 * k + 7)] for k in range(count)]
+
+
+def rows(floor):
+    """(group, label, {contender: (callable, args)}, reference contender)."""
+    np, bezier = optional("numpy"), optional("bezier")
+    pil, webcolors = optional("PIL.ImageColor"), optional("webcolors")
+    if pil is not None:
+        from PIL import ImageColor as pil
+    yield ("combinatorics", "factorial(20)", {
+        "module": (Arcwright.factorial, (20,)),
+        "floor": (floor.parse_int, (20,)),
+        "pure Python": (math.factorial, (20,)),
+    })
+    yield ("combinatorics", "combination(20, 10)", {
+        "module": (Arcwright.combination, (20, 10)),
+        "floor": (floor.parse_two_ints, (20, 10)),
+        "pure Python": (math.comb, (20, 10)),
+    })
+    yield ("combinatorics", "bernstein_polynomial(7, 19, 0.3)", {
+        "module": (Arcwright.bernstein_polynomial, (7, 19, 0.3)),
+        "floor": (floor.basis_value, (7, 19, 0.3)),
+        "pure Python": (lambda i, n, t: math.comb(n, i) * t**i * (1 - t) ** (n - i),
+                        (7, 19, 0.3)),
+    })
+    for count in range(2, 21):
+        points = control_points(count)
+        contenders = {
+            "module": (Arcwright.bezier_curve, (0.3, points)),
+            "floor": ((floor.read_curve if count <= 5 else floor.basis_curve),
+                      (0.3, points)),
+            "pure Python": (py_bezier, (0.3, points)),
+        }
+        if np is not None:
+            contenders["numpy"] = (numpy_bezier(np), (0.3, points))
+            if bezier is not None:
+                contenders["bezier"] = (bezier_package(bezier, np), (0.3, points))
+        yield ("bezier_curve", "bezier_curve, %d points" % count, contenders)
+    for count in (1, 4, 10, 20):
+        points = control_points(count)
+        weights = [1.0 + k % 3 for k in range(count)]
+        yield ("rational_bezier_curve", "rational_bezier_curve, %d points" % count, {
+            "module": (Arcwright.rational_bezier_curve, (0.3, points, weights)),
+            "floor": (floor.basis_rational, (0.3, points, weights)),
+            "pure Python": (py_rational, (0.3, points, weights)),
+        })
+    for name, args, parse in [
+        ("Colour(10, 11, 12)", (10, 11, 12), floor.ParseRGB),
+        ("ColourRGB(255, 128, 0)", (255, 128, 0), floor.ParseRGB),
+        ("ColourCMYK(50, 0, 100, 0)", (50, 0, 100, 0), floor.ParseCMYK),
+    ]:
+        colour_type = getattr(Tintwell, name.split("(")[0])
+        yield ("colours", name, {
+            "module": (colour_type, args),
+            "floor": (parse, args),
+        })
+    hex_row = {
+        "module": (Tintwell.ColourHex, (b"#ff8000",)),
+        "floor": (floor.ParseHex, (b"#ff8000",)),
+    }
+    if pil is not None:
+        hex_row["Pillow getrgb"] = (pil.getrgb, ("#ff8000",))
+    if webcolors is not None:
+        hex_row["webcolors"] = (webcolors.hex_to_rgb, ("#ff8000",))
+    yield ("colours", "ColourHex(b'#ff8000')", hex_row)
+
+
+def per_call_ns(call, args, number):
+    timer = timeit.Timer("call(*args)", globals={"call": call, "args": args})
+    return timer.timeit(number) / number * 1e9
+
+
+def measure(all_rows, rounds, target_seconds):
+    best = [{name: math.inf for name in contenders} for _, _, contenders in all_rows]
+    numbers = []
+    for _, _, contenders in all_rows:
+        # Calibrate so that one round of the slowest contender takes about
+        # target_seconds.
+        slowest = max(per_call_ns(c, a, 200) for c, a in contenders.values())
+        numbers.append(max(50, int(target_seconds * 1e9 / slowest)))
+    for _ in range(rounds):
+        for index, (_, _, contenders) in enumerate(all_rows):
+            for name, (call, args) in contenders.items():
+                ns = per_call_ns(call, args, numbers[index])
+                best[index][name] = min(best[index][name], ns)
+    return best
+
+
+def markdown(all_rows, best):
+    peers = sorted({n for _, _, c in all_rows for n in c} - {"module", "floor", "pure Python"})
+    head = ["case", "module ns", "floor ns", "module / floor", "pure Python ns",
+            "speed-up"] + ["%s ns" % p for p in peers]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    for (_, label, contenders), times in zip(all_rows, best):
+        module, floor = times["module"], times["floor"]
+        cells = [label, "%.0f" % module, "%.0f" % floor, "%.2f" % (module / floor)]
+        if "pure Python" in times:
+            cells += ["%.0f" % times["pure Python"], "%.1f×" % (times["pure Python"] / module)]
+        else:
+            cells += ["", ""]
+        cells += ["%.0f" % times[p] if p in times else "" for p in peers]
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def plot(all_rows, best, path):
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        return False
+    series = {}
+    for (group, label, _), times in zip(all_rows, best):
+        if group != "bezier_curve":
+            continue
+        count = int(label.split(", ")[1].split()[0])
+        for name, ns in times.items():
+            series.setdefault(name, []).append((count, ns))
+    figure, axes = plt.subplots(figsize=(8, 5))
+    for name, values in series.items():
+        axes.plot(*zip(*values), marker="o", label=name)
+    axes.set_yscale("log")
+    axes.set_xlabel("control points")
+    axes.set_ylabel("ns per call (best round)")
+    axes.set_title("bezier_curve at one parameter, %s %s" % (
+        platform.python_implementation(), platform.python_version()))
+    axes.axvline(5.5, color="grey", linewidth=0.5)
+    axes.legend()
+    axes.grid(True, which="both", alpha=0.3)
+    figure.tight_layout()
+    figure.savefig(path, dpi=100)
+    return True
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--seconds", type=float, default=0.02,
+                        help="time of one round of the slowest contender of a row")
+    parser.add_argument("--update-readme", action="store_true")
+    options = parser.parse_args()
+
+    floor = build_floor()
+    all_rows = list(rows(floor))
+    best = measure(all_rows, options.rounds, options.seconds)
+    table = markdown(all_rows, best)
+    header = "%s %s on %s, best of %d rounds\n\n" % (
+        platform.python_implementation(), platform.python_version(),
+        platform.machine(), options.rounds)
+    with open(os.path.join(HERE, "results.md"), "w", encoding="utf-8") as out:
+        out.write(header + table + "\n")
+    print(header + table)
+    png = os.path.join(HERE, "bezier.png")
+    if plot(all_rows, best, png):
+        print("\nwrote", png)
+    if options.update_readme:
+        with open(README, encoding="utf-8") as source:
+            text = source.read()
+        start, end = text.index(TABLE_START), text.index(TABLE_END)
+        text = text[: start + len(TABLE_START)] + "\n" + header + table + "\n" + text[end:]
+        with open(README, "w", encoding="utf-8") as target:
+            target.write(text)
+        print("updated", os.path.abspath(README))
+
+
+if __name__ == "__main__":
+    main()
