@@ -225,6 +225,7 @@ def plot(all_rows, best, path):
     axes.set_title("bezier_curve at one parameter, %s %s" % (
         platform.python_implementation(), platform.python_version()))
     axes.axvline(5.5, color="grey", linewidth=0.5)
+    axes.set_xticks(range(2, 21, 2))
     axes.legend()
     axes.grid(True, which="both", alpha=0.3)
     figure.tight_layout()

@@ -1,10 +1,10 @@
 """Draw what the two modules compute into an SVG picture (and a PNG where
 Pillow is installed), and print a few of the values behind it.
 
-Run: python3 examples/showcase.py [output.svg]
+Every curve is sampled with Arcwright and coloured with the hex text of a
+Tintwell colour. Run: python3 examples/showcase.py [output.svg]
 """
 
-import math
 import os
 import sys
 from xml.sax.saxutils import escape
@@ -14,6 +14,7 @@ import Tintwell
 
 WIDTH, HEIGHT = 960, 640
 SAMPLES = 120
+GREY = Tintwell.ColourRGB(170, 170, 170)
 
 
 def wave(count, left, top, width, height):
@@ -30,22 +31,10 @@ def sample(curve, *args):
     return [curve(k / SAMPLES, *args) for k in range(SAMPLES + 1)]
 
 
-def polyline(points, colour, width, dash=False):
-    path = " ".join("%.2f,%.2f" % (x, y) for x, y in points)
-    extra = ' stroke-dasharray="4 4"' if dash else ""
-    return (
-        '<polyline points="%s" fill="none" stroke="%s" stroke-width="%s"%s/>'
-        % (path, colour, width, extra)
-    )
-
-
-def label(x, y, text):
-    return '<text x="%d" y="%d" font-family="sans-serif" font-size="14">%s</text>' % (
-        x, y, escape(text))
-
-
-def build_picture():
-    shapes = []
+def shapes():
+    """The picture as plain shapes: ("line", points, colour, width, dashed),
+    ("rect", x, y, size, colour) and ("text", x, y, text)."""
+    drawn = []
     curve_colours = [
         Tintwell.ColourRGB(220, 50, 47),
         Tintwell.ColourCMYK(100, 40, 0, 10),
@@ -56,17 +45,20 @@ def build_picture():
     for row, (count, colour) in enumerate(zip([2, 3, 5, 12, 20], curve_colours)):
         top = 30 + row * 84
         points = wave(count, 40, top, 420, 56)
-        shapes.append(polyline(points, "#bbbbbb", 1, dash=True))
-        shapes.append(polyline(sample(Arcwright.bezier_curve, points), colour.colour, 3))
-        shapes.append(label(470, top + 34, "%d control points, %s" % (count, colour.colour)))
+        drawn.append(("line", points, GREY, 1, True))
+        drawn.append(("line", sample(Arcwright.bezier_curve, points), colour, 3, False))
+        drawn.append(("text", 480, top + 34, "%d control points, %s %s" % (
+            count, type(colour).__name__, colour.colour)))
 
-    arch = [[560, 400], [640, 60], [860, 60], [920, 400]]
-    shapes.append(polyline(arch, "#bbbbbb", 1, dash=True))
+    arch = [[680, 420], [700, 40], [920, 40], [940, 420]]
+    drawn.append(("line", arch, GREY, 1, True))
     for k, middle in enumerate([0.25, 1.0, 4.0, 16.0]):
         colour = Tintwell.ColourCMYK(k * 30, 100 - k * 30, 0, 0)
         weights = [1.0, middle, middle, 1.0]
-        shapes.append(polyline(sample(Arcwright.rational_bezier_curve, arch, weights), colour.colour, 2))
-        shapes.append(label(600, 440 + 20 * k, "rational, inner weights %g" % middle))
+        drawn.append(("line", sample(Arcwright.rational_bezier_curve, arch, weights),
+                      colour, 2, False))
+        drawn.append(("rect", 700, 452 + 22 * k, 14, colour))
+        drawn.append(("text", 722, 464 + 22 * k, "rational, inner weights %g" % middle))
 
     swatches = [
         Tintwell.ColourRGB(255, 128, 0),
@@ -77,34 +69,60 @@ def build_picture():
         Tintwell.ColourHex(b"#6c71c4"),
     ]
     for k, swatch in enumerate(swatches):
-        x = 40 + k * 80
-        shapes.append('<rect x="%d" y="470" width="64" height="64" fill="%s" stroke="#333"/>'
-                      % (x, swatch.colour.lower()))
-        shapes.append(label(x, 556, swatch.colour))
-        shapes.append(label(x, 576, type(swatch).__name__))
-    return (
-        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d">'
-        '<rect width="100%%" height="100%%" fill="white"/>%s</svg>\n'
-        % (WIDTH, HEIGHT, "".join(shapes))
-    )
+        x = 40 + k * 84
+        drawn.append(("rect", x, 470, 64, swatch))
+        drawn.append(("text", x, 556, swatch.colour))
+        drawn.append(("text", x, 576, type(swatch).__name__))
+    return drawn
 
 
-def write_png(svg_path):
-    """A PNG of the curves and swatches, where Pillow is installed."""
+def css(colour):
+    # ColourHex keeps the caller's case; SVG wants no more than a colour.
+    return colour.colour.lower()
+
+
+def to_svg(drawn):
+    parts = []
+    for shape in drawn:
+        if shape[0] == "line":
+            _, points, colour, width, dashed = shape
+            path = " ".join("%.2f,%.2f" % (x, y) for x, y in points)
+            dash = ' stroke-dasharray="4 4"' if dashed else ""
+            parts.append('<polyline points="%s" fill="none" stroke="%s" '
+                         'stroke-width="%d"%s/>' % (path, css(colour), width, dash))
+        elif shape[0] == "rect":
+            _, x, y, size, colour = shape
+            parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s" '
+                         'stroke="#333333"/>' % (x, y, size, size, css(colour)))
+        else:
+            _, x, y, text = shape
+            parts.append('<text x="%d" y="%d" font-family="sans-serif" '
+                         'font-size="14">%s</text>' % (x, y, escape(text)))
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d">'
+            '<rect width="100%%" height="100%%" fill="white"/>%s</svg>\n'
+            % (WIDTH, HEIGHT, "".join(parts)))
+
+
+def write_png(drawn, path):
+    """The same picture as a PNG, where Pillow is installed."""
     try:
         from PIL import Image, ImageDraw
     except ImportError:
-        return None
+        return False
     image = Image.new("RGB", (WIDTH, HEIGHT), "white")
     draw = ImageDraw.Draw(image)
-    for row, count in enumerate([2, 3, 5, 12, 20]):
-        points = wave(count, 40, 30 + row * 84, 420, 56)
-        colour = Tintwell.ColourHex(b"#2aa198")
-        draw.line([tuple(p) for p in sample(Arcwright.bezier_curve, points)],
-                  fill=(colour.red, colour.green, colour.blue), width=3)
-    png_path = os.path.splitext(svg_path)[0] + ".png"
-    image.save(png_path)
-    return png_path
+    for shape in drawn:
+        if shape[0] == "line":
+            _, points, colour, width, _ = shape
+            draw.line([tuple(p) for p in points], fill=css(colour), width=width)
+        elif shape[0] == "rect":
+            _, x, y, size, colour = shape
+            draw.rectangle([x, y, x + size, y + size], fill=css(colour), outline="#333333")
+        else:
+            _, x, y, text = shape
+            draw.text((x, y - 12), text, fill="black")
+    image.save(path)
+    return True
 
 
 def main():
@@ -118,11 +136,13 @@ def main():
           Arcwright.rational_bezier_curve(0.5, [[0, 0], [10, 10], [20, 0]], [1.0, 2.0, 1.0]))
     cmyk = Tintwell.ColourCMYK(50, 0, 100, 0)
     print("ColourCMYK(50, 0, 100, 0) =", (cmyk.red, cmyk.green, cmyk.blue), cmyk.colour)
+
+    drawn = shapes()
     with open(out, "w", encoding="utf-8") as svg:
-        svg.write(build_picture())
+        svg.write(to_svg(drawn))
     print("wrote", os.path.abspath(out))
-    png = write_png(out)
-    if png:
+    png = os.path.splitext(out)[0] + ".png"
+    if write_png(drawn, png):
         print("wrote", os.path.abspath(png))
 
 
