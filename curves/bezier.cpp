@@ -63,37 +63,24 @@ PyObject *raise_closed_form_point_error(Py_ssize_t index, PyObject *point) {
 PyObject *raise_closed_form_coordinate_error(Py_ssize_t index,
                                              const OwnedRef &x,
                                              const OwnedRef &y) {
-  const OwnedRef x_repr = coordinate_repr(x);
-  if (!x_repr)
-    return raise_curve_error(OwnedRef());
-  const OwnedRef y_repr = coordinate_repr(y);
-  if (!y_repr)
+  const CoordinateTexts shown = coordinate_texts(x, y);
+  if (!shown.x)
     return raise_curve_error(OwnedRef());
   return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
       "\n\nGraphicsError: x & y elements of the %s control point must be "
       "integers, not [%U, %U]",
-      ordinals[index], x_repr.get(), y_repr.get())));
-}
-
-PyObject *raise_sum_point_error(Py_ssize_t index, PyObject *point) {
-  return raise_curve_error(
-      "\n\nGraphicsError: each element of control_points must be a list in "
-      "the form [x, y], not %R at index %zd",
-      point, index);
+      ordinals[index], shown.x.get(), shown.y.get())));
 }
 
 PyObject *raise_sum_coordinate_error(Py_ssize_t index, const OwnedRef &x,
                                      const OwnedRef &y) {
-  const OwnedRef x_repr = coordinate_repr(x);
-  if (!x_repr)
-    return raise_curve_error(OwnedRef());
-  const OwnedRef y_repr = coordinate_repr(y);
-  if (!y_repr)
+  const CoordinateTexts shown = coordinate_texts(x, y);
+  if (!shown.x)
     return raise_curve_error(OwnedRef());
   return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
       "\n\nGraphicsError: x & y value of control_points must be integers, "
       "not [%U, %U] at index %zd",
-      x_repr.get(), y_repr.get(), index)));
+      shown.x.get(), shown.y.get(), index)));
 }
 
 // Two to five control points. Every control point is tested before any
@@ -148,7 +135,7 @@ PyObject *bernstein_sum_curve(PyObject *points, Py_ssize_t count, float t) {
     if (!point)
       return nullptr;
     if (!PyList_Check(point))
-      return raise_sum_point_error(index, point);
+      return raise_point_not_a_list(index, point);
     const OwnedRef x = coordinate_item(point, 0);
     const OwnedRef y = coordinate_item(point, 1);
     if (!is_coordinate(x) || !is_coordinate(y))

@@ -57,10 +57,24 @@ bool non_int_coordinate_value(PyObject *item, float &value) {
   return integer && coordinate_value(integer.get(), value);
 }
 
-OwnedRef coordinate_repr(const OwnedRef &item) {
+namespace {
+
+OwnedRef coordinate_text(const OwnedRef &item) {
   if (!item)
     return OwnedRef(PyUnicode_FromString("<NULL>"));
   return OwnedRef(PyObject_Repr(item.get()));
+}
+
+} // namespace
+
+CoordinateTexts coordinate_texts(const OwnedRef &x, const OwnedRef &y) {
+  CoordinateTexts texts{coordinate_text(x), OwnedRef()};
+  if (texts.x) {
+    texts.y = coordinate_text(y);
+    if (!texts.y)
+      texts.x.reset();
+  }
+  return texts;
 }
 
 namespace {
@@ -104,6 +118,13 @@ PyObject *raise_curve_error(const char *format, PyObject *shown,
   const OwnedRef held = OwnedRef::borrowed(shown);
   return raise_curve_error(
       OwnedRef(PyUnicode_FromFormat(format, held.get(), index)));
+}
+
+PyObject *raise_point_not_a_list(Py_ssize_t index, PyObject *point) {
+  return raise_curve_error(
+      "\n\nGraphicsError: each element of control_points must be a list in "
+      "the form [x, y], not %R at index %zd",
+      point, index);
 }
 
 PyObject *raise_curve_error(const char *message) {

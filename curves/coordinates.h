@@ -58,9 +58,14 @@ inline bool coordinate_value(PyObject *item, float &value) {
   return true;
 }
 
-// repr(item), or "<NULL>" for a missing item: the text a release interpreter
-// prints for a missing object.
-OwnedRef coordinate_repr(const OwnedRef &item);
+// The texts that show a control point's two coordinates in a message:
+// repr() of each, or "<NULL>" for a missing one (the text a release
+// interpreter prints for a missing object). Both null when a repr failed.
+struct CoordinateTexts {
+  OwnedRef x;
+  OwnedRef y;
+};
+CoordinateTexts coordinate_texts(const OwnedRef &x, const OwnedRef &y);
 
 // Raises the module's error with a composed message and returns null. A
 // message that could not be composed (a failing __repr__, no memory) raises
@@ -71,6 +76,10 @@ PyObject *raise_curve_error(OwnedRef message);
 // of a control point or weight, holding `shown` while its repr runs.
 PyObject *raise_curve_error(const char *format, PyObject *shown,
                             Py_ssize_t index);
+
+// The message for an element of control_points that is not a list, shared
+// by the Bernstein sum and the rational curve.
+PyObject *raise_point_not_a_list(Py_ssize_t index, PyObject *point);
 
 // Raises the module's error with a fixed message and returns null.
 PyObject *raise_curve_error(const char *message);

@@ -9,13 +9,6 @@ namespace {
 
 constexpr Py_ssize_t max_control_points = 20;
 
-PyObject *raise_point_error(Py_ssize_t index, PyObject *point) {
-  return raise_curve_error(
-      "\n\nGraphicsError: each element of control_points must be a list in "
-      "the form [x, y], not %R at index %zd",
-      point, index);
-}
-
 PyObject *raise_weight_error(Py_ssize_t index, PyObject *weight) {
   return raise_curve_error(
       "\n\nGraphicsError: each element of weights must be an integer, not %R "
@@ -25,16 +18,13 @@ PyObject *raise_weight_error(Py_ssize_t index, PyObject *weight) {
 
 PyObject *raise_coordinate_error(Py_ssize_t index, const OwnedRef &x,
                                  const OwnedRef &y) {
-  const OwnedRef x_repr = coordinate_repr(x);
-  if (!x_repr)
-    return raise_curve_error(OwnedRef());
-  const OwnedRef y_repr = coordinate_repr(y);
-  if (!y_repr)
+  const CoordinateTexts shown = coordinate_texts(x, y);
+  if (!shown.x)
     return raise_curve_error(OwnedRef());
   return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
       "\n\nGraphicsError: x & y elements of control_points at index %zd must "
       "be an integer, not [%U, %U]",
-      index, x_repr.get(), y_repr.get())));
+      index, shown.x.get(), shown.y.get())));
 }
 
 } // namespace
@@ -79,7 +69,7 @@ PyObject *rational_bezier_curve(PyObject *, PyObject *args) {
     if (!weight)
       return nullptr;
     if (!PyList_Check(point))
-      return raise_point_error(index, point);
+      return raise_point_not_a_list(index, point);
     const OwnedRef x = coordinate_item(point, 0);
     const OwnedRef y = coordinate_item(point, 1);
     if (!PyFloat_Check(weight))

@@ -113,28 +113,27 @@ def test_bernstein_values(i, n, t, expected):
     assert bits(bernstein_polynomial(i, n, t)) == bits(expected)
 
 
+def check_bernstein(i, n, t):
+    expected = bernstein(i, n, t)
+    if expected is None:
+        with pytest.raises(ZeroDivisionError):
+            bernstein_polynomial(i, n, t)
+    else:
+        assert bits(bernstein_polynomial(i, n, t)) == bits(expected)
+
+
 @given(
     st.integers(-3, 25),
     st.integers(-3, 25),
     st.floats(allow_nan=True, allow_infinity=True),
 )
 def test_bernstein_against_reference(i, n, t):
-    expected = bernstein(i, n, t)
-    if expected is None:
-        with pytest.raises(ZeroDivisionError):
-            bernstein_polynomial(i, n, t)
-    else:
-        assert bits(bernstein_polynomial(i, n, t)) == bits(expected)
+    check_bernstein(i, n, t)
 
 
 @given(INT32, INT32, st.floats(-2, 2, width=32))
 def test_bernstein_any_int32(i, n, t):
-    expected = bernstein(i, n, t)
-    if expected is None:
-        with pytest.raises(ZeroDivisionError):
-            bernstein_polynomial(i, n, t)
-    else:
-        assert bits(bernstein_polynomial(i, n, t)) == bits(expected)
+    check_bernstein(i, n, t)
 
 
 @pytest.mark.parametrize(
