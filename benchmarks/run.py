@@ -31,7 +31,7 @@ TABLE_END = "<!-- benchmark table end -->"
 
 
 def build_floor():
-    """Compile the floor extension next to a temporary directory and load it."""
+    """Compile the floor extension into a temporary directory and load it."""
     out = tempfile.mkdtemp(prefix="quorvane-floor-")
     target = os.path.join(out, "quorvane_floor" + sysconfig.get_config_var("EXT_SUFFIX"))
     compiler = (sysconfig.get_config_var("CC") or "cc").split()
@@ -42,9 +42,9 @@ def build_floor():
            os.path.join(HERE, "floor.c"), "-o", target, "-lm"],
         check=True,
     )
-    spec = importlib.util.spec_from_file_location("quorvane_floor", target)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("quorvane_floor", target)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
