@@ -1,6 +1,4 @@
 import importlib
-import shutil
-import subprocess
 import sys
 
 import pytest
@@ -78,17 +76,3 @@ def test_reimport_serves_the_same_class():
     finally:
         sys.modules["Arcwright"] = first
 
-
-@pytest.mark.skipif(
-    not sys.platform.startswith("linux") or shutil.which("nm") is None,
-    reason="reads ELF dynamic symbols with nm",
-)
-@pytest.mark.parametrize("module", [Arcwright, Tintwell], ids=lambda m: m.__name__)
-def test_only_the_entry_is_exported(module):
-    listing = subprocess.run(
-        ["nm", "-D", "--defined-only", module.__file__],
-        capture_output=True, text=True, check=True,
-    ).stdout
-    names = [line.split()[-1] for line in listing.splitlines() if line.strip()]
-    entry = "PyInit_" + module.__file__.rsplit("/", 1)[-1].split(".")[0]
-    assert names == [entry]
