@@ -10,9 +10,14 @@ import ctypes
 import ctypes.util
 import math
 import struct
+import sys
 from array import array
 
-_libm = ctypes.CDLL(ctypes.util.find_library("m"))
+# The C library's pow, the one the modules call: the universal C runtime on
+# Windows, libm elsewhere.
+_libm = ctypes.CDLL(
+    "ucrtbase" if sys.platform == "win32" else ctypes.util.find_library("m")
+)
 _libm.pow.restype = ctypes.c_double
 _libm.pow.argtypes = [ctypes.c_double, ctypes.c_double]
 _single = array("f", [0.0])
