@@ -1,6 +1,9 @@
 """Hostile inputs, each run in a child interpreter so that a crash fails the
 test instead of ending the run. Every script prints "ok" as its last line."""
 
+import subprocess
+import sys
+
 import pytest
 
 PRELUDE = """
@@ -209,3 +212,58 @@ def test_hostile(name, run_isolated):
     result = run_isolated(PRELUDE + body + "\nprint('ok')\n")
     assert result.returncode == 0, result.stderr[-3000:]
     assert result.stdout.strip().splitlines()[-1] == "ok", result.stdout
+
+
+IMPORT_UNDER_FAILING_ALLOCATION = """
+import sys, _testcapi
+name, start = sys.argv[1], int(sys.argv[2])
+_testcapi.set_nomemory(start, start + 1)
+try:
+    __import__(name)
+    outcome = "ok"
+except MemoryError:
+    outcome = "MemoryError"
+except Exception as error:
+    outcome = type(error).__name__
+finally:
+    _testcapi.remove_mem_hooks()
+# A failed entry leaves nothing behind: the next import runs it again and
+# publishes a class that the module really raises.
+sys.modules.pop(name, None)
+module = __import__(name)
+assert module.GraphicsError.__module__ == "quorvane.GraphicsError"
+if name == "Arcwright":
+    try:
+        module.bezier_curve(0.5, ())
+    except module.GraphicsError:
+        pass
+else:
+    assert module.ColourHex(b"#ff8000").red == 255
+print(outcome)
+"""
+
+
+@pytest.mark.parametrize("name", ["Arcwright", "Tintwell"])
+def test_import_survives_each_failing_allocation(name):
+    # Fail the 1st, 2nd, 3rd ... allocation of a first import, each in a
+    # fresh interpreter, until imports have long stopped noticing: that runs
+    # every failure path of the module entry on the way.
+    pytest.importorskip("_testcapi")
+    if hasattr(sys, "gettotalrefcount"):
+        pytest.skip("a debug interpreter's own checks abort on allocation "
+                    "failures inside the import machinery, before the entry")
+    outcomes = {}
+    start = successes_in_a_row = 0
+    while successes_in_a_row < 40:
+        result = subprocess.run(
+            [sys.executable, "-X", "dev", "-c", IMPORT_UNDER_FAILING_ALLOCATION,
+             name, str(start)],
+            capture_output=True, text=True, timeout=60,
+        )
+        assert result.returncode == 0, (start, result.stderr[-3000:])
+        outcome = result.stdout.split()[-1]
+        outcomes[outcome] = outcomes.get(outcome, 0) + 1
+        successes_in_a_row = successes_in_a_row + 1 if outcome == "ok" else 0
+        start += 1
+        assert start < 5000, outcomes
+    assert outcomes.get("MemoryError", 0) > 0, outcomes
