@@ -215,11 +215,14 @@ def test_hostile(name, run_isolated):
 
 
 IMPORT_UNDER_FAILING_ALLOCATION = """
-import sys, _testcapi
+import _imp, importlib.util, sys, _testcapi
 name, start = sys.argv[1], int(sys.argv[2])
+spec = importlib.util.find_spec(name)
+# Only the loading of the shared library and its entry see the failure: the
+# import machinery around them has failure bugs of its own in some releases.
 _testcapi.set_nomemory(start, start + 1)
 try:
-    __import__(name)
+    _imp.create_dynamic(spec)
     outcome = "ok"
 except MemoryError:
     outcome = "MemoryError"
@@ -229,7 +232,6 @@ finally:
     _testcapi.remove_mem_hooks()
 # A failed entry leaves nothing behind: the next import runs it again and
 # publishes a class that the module really raises.
-sys.modules.pop(name, None)
 module = __import__(name)
 assert module.GraphicsError.__module__ == "quorvane.GraphicsError"
 if name == "Arcwright":
@@ -245,10 +247,14 @@ print(outcome)
 
 @pytest.mark.parametrize("name", ["Arcwright", "Tintwell"])
 def test_import_survives_each_failing_allocation(name):
-    # Fail the 1st, 2nd, 3rd ... allocation of a first import, each in a
-    # fresh interpreter, until imports have long stopped noticing: that runs
+    # Fail the 1st, 2nd, 3rd ... allocation of loading the module, each in a
+    # fresh interpreter, until loads have long stopped noticing: that runs
     # every failure path of the module entry on the way.
     pytest.importorskip("_testcapi")
+    if sys.version_info[:3] == (3, 13, 0):
+        pytest.skip("CPython 3.13.0's loader crashes on a failed allocation "
+                    "after a single-phase entry returns; its own "
+                    "_testsinglephase module does the same")
     if hasattr(sys, "gettotalrefcount"):
         pytest.skip("a debug interpreter's own checks abort on allocation "
                     "failures inside the import machinery, before the entry")
