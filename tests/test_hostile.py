@@ -217,12 +217,12 @@ def test_hostile(name, run_isolated):
 IMPORT_UNDER_FAILING_ALLOCATION = """
 import _imp, importlib.util, sys, _testcapi
 name, start = sys.argv[1], int(sys.argv[2])
-spec = importlib.util.find_spec(name)
+found = importlib.util.find_spec(name)
 # Only the loading of the shared library and its entry see the failure: the
 # import machinery around them has failure bugs of its own in some releases.
 _testcapi.set_nomemory(start, start + 1)
 try:
-    _imp.create_dynamic(spec)
+    _imp.create_dynamic(found)
     outcome = "ok"
 except MemoryError:
     outcome = "MemoryError"
