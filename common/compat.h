@@ -19,10 +19,6 @@ inline KeywordList keyword_list(const char *const *names) {
   return const_cast<KeywordList>(names);
 }
 
-} // namespace quorvane
-
-namespace quorvane {
-
 // A static type object starts life with one reference, as
 // PyVarObject_HEAD_INIT would give it, so that it is never deallocated.
 inline void set_static_refcount(PyObject *object) {
