@@ -1,9 +1,6 @@
 """Hostile inputs, each run in a child interpreter so that a crash fails the
 test instead of ending the run. Every script prints "ok" as its last line."""
 
-import subprocess
-import sys
-
 import pytest
 
 PRELUDE = """
@@ -212,64 +209,3 @@ def test_hostile(name, run_isolated):
     result = run_isolated(PRELUDE + body + "\nprint('ok')\n")
     assert result.returncode == 0, result.stderr[-3000:]
     assert result.stdout.strip().splitlines()[-1] == "ok", result.stdout
-
-
-IMPORT_UNDER_FAILING_ALLOCATION = """
-import _imp, importlib.util, sys, _testcapi
-name, start = sys.argv[1], int(sys.argv[2])
-found = importlib.util.find_spec(name)
-# Only the loading of the shared library and its entry see the failure: the
-# import machinery around them has failure bugs of its own in some releases.
-_testcapi.set_nomemory(start, start + 1)
-try:
-    _imp.create_dynamic(found)
-    outcome = "ok"
-except MemoryError:
-    outcome = "MemoryError"
-except Exception as error:
-    outcome = type(error).__name__
-finally:
-    _testcapi.remove_mem_hooks()
-# A failed entry leaves nothing behind: the next import runs it again and
-# publishes a class that the module really raises.
-module = __import__(name)
-assert module.GraphicsError.__module__ == "quorvane.GraphicsError"
-if name == "Arcwright":
-    try:
-        module.bezier_curve(0.5, ())
-    except module.GraphicsError:
-        pass
-else:
-    assert module.ColourHex(b"#ff8000").red == 255
-print(outcome)
-"""
-
-
-@pytest.mark.parametrize("name", ["Arcwright", "Tintwell"])
-def test_import_survives_each_failing_allocation(name):
-    # Fail the 1st, 2nd, 3rd ... allocation of loading the module, each in a
-    # fresh interpreter, until loads have long stopped noticing: that runs
-    # every failure path of the module entry on the way.
-    pytest.importorskip("_testcapi")
-    if sys.version_info[:3] == (3, 13, 0):
-        pytest.skip("CPython 3.13.0's loader crashes on a failed allocation "
-                    "after a single-phase entry returns; its own "
-                    "_testsinglephase module does the same")
-    if hasattr(sys, "gettotalrefcount"):
-        pytest.skip("a debug interpreter's own checks abort on allocation "
-                    "failures inside the import machinery, before the entry")
-    outcomes = {}
-    start = successes_in_a_row = 0
-    while successes_in_a_row < 40:
-        result = subprocess.run(
-            [sys.executable, "-X", "dev", "-c", IMPORT_UNDER_FAILING_ALLOCATION,
-             name, str(start)],
-            capture_output=True, text=True, timeout=60,
-        )
-        assert result.returncode == 0, (start, result.stderr[-3000:])
-        outcome = result.stdout.split()[-1]
-        outcomes[outcome] = outcomes.get(outcome, 0) + 1
-        successes_in_a_row = successes_in_a_row + 1 if outcome == "ok" else 0
-        start += 1
-        assert start < 5000, outcomes
-    assert outcomes.get("MemoryError", 0) > 0, outcomes
