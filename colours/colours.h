@@ -4,6 +4,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <cstddef>
+
 namespace tintwell {
 
 struct ColourObject {
@@ -20,5 +22,15 @@ PyObject *new_black_colour(PyTypeObject *type, PyObject *args,
 int init_rgb_colour(PyObject *self, PyObject *args, PyObject *kwargs);
 int init_cmyk_colour(PyObject *self, PyObject *args, PyObject *kwargs);
 int init_hex_colour(PyObject *self, PyObject *args, PyObject *kwargs);
+
+// Calls of a type through its vectorcall: positional exact ints (exact bytes
+// for ColourHex) fill a new record at once; any other call goes through the
+// creation and initialisation slots above, unchanged.
+PyObject *call_rgb_colour(PyObject *type, PyObject *const *args,
+                          std::size_t nargsf, PyObject *kwnames);
+PyObject *call_cmyk_colour(PyObject *type, PyObject *const *args,
+                           std::size_t nargsf, PyObject *kwnames);
+PyObject *call_hex_colour(PyObject *type, PyObject *const *args,
+                          std::size_t nargsf, PyObject *kwnames);
 
 } // namespace tintwell

@@ -41,7 +41,7 @@ PyGetSetDef colour_getset[] = {
 
 // The four types differ only in name, doc and constructor slots.
 PyTypeObject colour_type(const char *name, const char *doc, newfunc create,
-                         initproc init) {
+                         initproc init, vectorcallfunc call) {
   PyTypeObject type{};
   quorvane::set_static_refcount(reinterpret_cast<PyObject *>(&type));
   type.tp_name = name;
@@ -54,23 +54,24 @@ PyTypeObject colour_type(const char *name, const char *doc, newfunc create,
   type.tp_getset = colour_getset;
   type.tp_init = init;
   type.tp_new = create;
+  quorvane::set_type_vectorcall(type, call);
   return type;
 }
 
 PyTypeObject colour_types[] = {
     colour_type("quorvane.Colour",
                 "The superclass of all quorvane colour classes",
-                PyType_GenericNew, init_rgb_colour),
+                PyType_GenericNew, init_rgb_colour, call_rgb_colour),
     colour_type("quorvane.ColourRGB",
                 "An object to represent quorvane colours using RGB values",
-                new_black_colour, init_rgb_colour),
+                new_black_colour, init_rgb_colour, call_rgb_colour),
     colour_type("quorvane.ColourCMYK",
                 "An object to represent quorvane colours using CMYK values",
-                new_black_colour, init_cmyk_colour),
+                new_black_colour, init_cmyk_colour, call_cmyk_colour),
     colour_type(
         "quorvane.ColourHex",
         "An object to represent quorvane colours using Hexadecimal values",
-        new_black_colour, init_hex_colour),
+        new_black_colour, init_hex_colour, call_hex_colour),
 };
 
 const char *const colour_type_names[] = {"Colour", "ColourRGB", "ColourCMYK",

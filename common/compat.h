@@ -29,4 +29,30 @@ inline void set_static_refcount(PyObject *object) {
 #endif
 }
 
+// A function bound with METH_FASTCALL | METH_KEYWORDS: public under this
+// name from CPython 3.13, with a leading underscore before.
+#if PY_VERSION_HEX >= 0x030D0000
+using FastFunction = PyCFunctionFastWithKeywords;
+#else
+using FastFunction = _PyCFunctionFastWithKeywords;
+#endif
+
+// The method table stores every function as a PyCFunction; its flags tell
+// the interpreter which signature to call it with.
+inline PyCFunction method_table_entry(FastFunction function) {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+// CPython 3.9 and newer call a type through its tp_vectorcall when it has
+// one; 3.8 has the field but never calls it, so it is left empty there and
+// every call takes the creation and initialisation slots.
+inline void set_type_vectorcall(PyTypeObject &type, vectorcallfunc call) {
+#if PY_VERSION_HEX >= 0x03090000
+  type.tp_vectorcall = call;
+#else
+  static_cast<void>(type);
+  static_cast<void>(call);
+#endif
+}
+
 } // namespace quorvane

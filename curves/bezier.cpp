@@ -1,5 +1,6 @@
 // Bezier curve evaluation in single precision.
-#include "combinatorics.h"
+#include "arguments.h"
+#include "basis.h"
 #include "coordinates.h"
 #include "curves.h"
 
@@ -83,102 +84,153 @@ PyObject *raise_sum_coordinate_error(Py_ssize_t index, const OwnedRef &x,
       shown.x.get(), shown.y.get(), index)));
 }
 
+// A curve whose control points have been tested and converted: what a call
+// does before it looks at the parameter.
+struct BezierCurve {
+  Py_ssize_t count = 0;
+  float x[max_control_points];
+  float y[max_control_points];
+};
+
 // Two to five control points. Every control point is tested before any
 // coordinate is converted, and every item stays referenced until converted,
 // whatever a coordinate's __index__ or __int__ does to the lists meanwhile.
-PyObject *closed_form_curve(PyObject *points, Py_ssize_t count, float t) {
+bool prepare_closed_form(PyObject *points, BezierCurve &curve) {
+  const Py_ssize_t count = curve.count;
   PyObject *point[max_closed_form_points];
   OwnedRef x[max_closed_form_points];
   OwnedRef y[max_closed_form_points];
   for (Py_ssize_t index = 0; index < count; ++index) {
     point[index] = list_element(points, index);
     if (!point[index])
-      return nullptr;
+      return false;
   }
   for (Py_ssize_t index = 0; index < count; ++index)
-    if (!PyList_Check(point[index]))
-      return raise_closed_form_point_error(index, point[index]);
+    if (!PyList_Check(point[index])) {
+      raise_closed_form_point_error(index, point[index]);
+      return false;
+    }
   for (Py_ssize_t index = 0; index < count; ++index) {
     x[index] = coordinate_item(point[index], 0);
     y[index] = coordinate_item(point[index], 1);
   }
   for (Py_ssize_t index = 0; index < count; ++index)
-    if (!is_coordinate(x[index]) || !is_coordinate(y[index]))
-      return raise_closed_form_coordinate_error(index, x[index], y[index]);
-
-  float x_value[max_closed_form_points];
-  float y_value[max_closed_form_points];
+    if (!is_coordinate(x[index]) || !is_coordinate(y[index])) {
+      raise_closed_form_coordinate_error(index, x[index], y[index]);
+      return false;
+    }
   for (Py_ssize_t index = 0; index < count; ++index)
-    if (!coordinate_value(x[index].get(), x_value[index]) ||
-        !coordinate_value(y[index].get(), y_value[index]))
-      return nullptr;
-
-  float weight[max_closed_form_points];
-  closed_form_weights(count, t, weight);
-  float x_sum = weight[0] * x_value[0] + weight[1] * x_value[1];
-  float y_sum = weight[0] * y_value[0] + weight[1] * y_value[1];
-  for (Py_ssize_t index = 2; index < count; ++index) {
-    x_sum = x_sum + weight[index] * x_value[index];
-    y_sum = y_sum + weight[index] * y_value[index];
-  }
-  return make_point(x_sum, y_sum);
+    if (!coordinate_value(x[index].get(), curve.x[index]) ||
+        !coordinate_value(y[index].get(), curve.y[index]))
+      return false;
+  return true;
 }
 
-// One or six to twenty control points: the Bernstein sum, point by point, so
-// the lowest-indexed bad control point is the one reported.
-PyObject *bernstein_sum_curve(PyObject *points, Py_ssize_t count, float t) {
-  const auto degree = static_cast<std::int32_t>(count - 1);
-  float x_sum = 0.0f;
-  float y_sum = 0.0f;
-  for (Py_ssize_t index = 0; index < count; ++index) {
+// One or six to twenty control points, point by point, so the
+// lowest-indexed bad control point is the one reported.
+bool prepare_bernstein_sum(PyObject *points, BezierCurve &curve) {
+  for (Py_ssize_t index = 0; index < curve.count; ++index) {
     PyObject *point = list_element(points, index);
     if (!point)
-      return nullptr;
-    if (!PyList_Check(point))
-      return raise_point_not_a_list(index, point);
+      return false;
+    if (!PyList_Check(point)) {
+      raise_point_not_a_list(index, point);
+      return false;
+    }
     const OwnedRef x = coordinate_item(point, 0);
     const OwnedRef y = coordinate_item(point, 1);
-    if (!is_coordinate(x) || !is_coordinate(y))
-      return raise_sum_coordinate_error(index, x, y);
-    // The degree is at most 19, where no factorial divisor wraps to zero.
-    const float weight =
-        *bernstein_basis(static_cast<std::int32_t>(index), degree, t);
-    float value;
-    if (!coordinate_value(x.get(), value))
-      return nullptr;
-    x_sum = x_sum + value * weight;
-    if (!coordinate_value(y.get(), value))
-      return nullptr;
-    y_sum = y_sum + value * weight;
+    if (!is_coordinate(x) || !is_coordinate(y)) {
+      raise_sum_coordinate_error(index, x, y);
+      return false;
+    }
+    if (!coordinate_value(x.get(), curve.x[index]) ||
+        !coordinate_value(y.get(), curve.y[index]))
+      return false;
   }
-  return make_point(x_sum, y_sum);
+  return true;
+}
+
+bool is_closed_form(Py_ssize_t count) {
+  return count >= 2 && count <= max_closed_form_points;
+}
+
+// Tests and converts control_points as a call of bezier_curve does, with
+// its messages in its order; false with the error pending.
+bool prepare_curve(PyObject *points, BezierCurve &curve) {
+  if (!PyList_Check(points)) {
+    raise_curve_error(OwnedRef(PyUnicode_FromFormat(
+        "\n\nGraphicsError: control_points argument for bezier curve must be "
+        "a list, not %R",
+        points)));
+    return false;
+  }
+  curve.count = PyList_GET_SIZE(points);
+  if (curve.count > max_control_points) {
+    raise_curve_error(
+        "\n\nGraphicsError: The Bezier Curve Function is no longer accurate "
+        "after the number of control points exceeds 20, use the "
+        "py_bezier_curve() function instead");
+    return false;
+  }
+  if (curve.count == 0) {
+    raise_curve_error(
+        "\n\nGraphicsError: control_points argument for bezier curve must "
+        "hold at least one control point");
+    return false;
+  }
+  return is_closed_form(curve.count) ? prepare_closed_form(points, curve)
+                                     : prepare_bernstein_sum(points, curve);
+}
+
+Point closed_form_point(const BezierCurve &curve, float t) {
+  float weight[max_closed_form_points];
+  closed_form_weights(curve.count, t, weight);
+  Point point{weight[0] * curve.x[0] + weight[1] * curve.x[1],
+              weight[0] * curve.y[0] + weight[1] * curve.y[1]};
+  for (Py_ssize_t index = 2; index < curve.count; ++index) {
+    point.x = point.x + weight[index] * curve.x[index];
+    point.y = point.y + weight[index] * curve.y[index];
+  }
+  return point;
+}
+
+Point bernstein_sum_point(const BezierCurve &curve, float t) {
+  float weight[max_control_points];
+  basis_row(static_cast<int>(curve.count - 1), t, weight);
+  Point point{0.0f, 0.0f};
+  for (Py_ssize_t index = 0; index < curve.count; ++index) {
+    point.x = point.x + curve.x[index] * weight[index];
+    point.y = point.y + curve.y[index] * weight[index];
+  }
+  return point;
+}
+
+Point curve_point(const BezierCurve &curve, float t) {
+  return is_closed_form(curve.count) ? closed_form_point(curve, t)
+                                     : bernstein_sum_point(curve, t);
 }
 
 } // namespace
 
-PyObject *bezier_curve(PyObject *, PyObject *args) {
+PyObject *bezier_curve(PyObject *, PyObject *const *args, Py_ssize_t nargs,
+                       PyObject *kwnames) {
+  if (quorvane::refuse_keywords("bezier_curve", kwnames))
+    return nullptr;
   float t;
   PyObject *points;
-  if (!PyArg_ParseTuple(args, "fO", &t, &points))
+  // Holds the argument tuple of the parser's path: `points` is borrowed.
+  OwnedRef parsed;
+  if (nargs == 2 && quorvane::exact_float_argument(args[0], t)) {
+    points = args[1];
+  } else {
+    parsed = quorvane::argument_tuple(args, nargs);
+    if (!parsed || !PyArg_ParseTuple(parsed.get(), "fO", &t, &points))
+      return nullptr;
+  }
+  BezierCurve curve;
+  if (!prepare_curve(points, curve))
     return nullptr;
-  if (!PyList_Check(points))
-    return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
-        "\n\nGraphicsError: control_points argument for bezier curve must be "
-        "a list, not %R",
-        points)));
-  const Py_ssize_t count = PyList_GET_SIZE(points);
-  if (count > max_control_points)
-    return raise_curve_error(
-        "\n\nGraphicsError: The Bezier Curve Function is no longer accurate "
-        "after the number of control points exceeds 20, use the "
-        "py_bezier_curve() function instead");
-  if (count == 0)
-    return raise_curve_error(
-        "\n\nGraphicsError: control_points argument for bezier curve must "
-        "hold at least one control point");
-  if (count <= max_closed_form_points && count >= 2)
-    return closed_form_curve(points, count, t);
-  return bernstein_sum_curve(points, count, t);
+  return make_point(curve_point(curve, t));
 }
 
 } // namespace arcwright

@@ -1,6 +1,7 @@
 // The Python functions over the integer combinatorics.
 #include "combinatorics.h"
 
+#include "arguments.h"
 #include "curves.h"
 #include "owned_ref.h"
 
@@ -21,17 +22,30 @@ PyObject *raise_wrapped_divisor(const quorvane::OwnedRef &call) {
 
 } // namespace
 
-PyObject *factorial(PyObject *, PyObject *args) {
-  int x;
-  if (!PyArg_ParseTuple(args, "i", &x))
+PyObject *factorial(PyObject *, PyObject *const *args, Py_ssize_t nargs,
+                    PyObject *kwnames) {
+  if (quorvane::refuse_keywords("factorial", kwnames))
     return nullptr;
+  int x;
+  if (nargs != 1 || !quorvane::exact_int_argument(args[0], x)) {
+    const quorvane::OwnedRef parsed = quorvane::argument_tuple(args, nargs);
+    if (!parsed || !PyArg_ParseTuple(parsed.get(), "i", &x))
+      return nullptr;
+  }
   return PyLong_FromUnsignedLongLong(factorial_value(x));
 }
 
-PyObject *combination(PyObject *, PyObject *args) {
-  int n, k;
-  if (!PyArg_ParseTuple(args, "ii", &n, &k))
+PyObject *combination(PyObject *, PyObject *const *args, Py_ssize_t nargs,
+                      PyObject *kwnames) {
+  if (quorvane::refuse_keywords("combination", kwnames))
     return nullptr;
+  int n, k;
+  if (nargs != 2 || !quorvane::exact_int_argument(args[0], n) ||
+      !quorvane::exact_int_argument(args[1], k)) {
+    const quorvane::OwnedRef parsed = quorvane::argument_tuple(args, nargs);
+    if (!parsed || !PyArg_ParseTuple(parsed.get(), "ii", &n, &k))
+      return nullptr;
+  }
   const std::optional<std::uint64_t> quotient = combination_value(n, k);
   if (!quotient)
     return raise_wrapped_divisor(
@@ -39,11 +53,19 @@ PyObject *combination(PyObject *, PyObject *args) {
   return PyLong_FromUnsignedLongLong(*quotient);
 }
 
-PyObject *bernstein_polynomial(PyObject *, PyObject *args) {
+PyObject *bernstein_polynomial(PyObject *, PyObject *const *args,
+                               Py_ssize_t nargs, PyObject *kwnames) {
+  if (quorvane::refuse_keywords("bernstein_polynomial", kwnames))
+    return nullptr;
   int i, n;
   float t;
-  if (!PyArg_ParseTuple(args, "iif", &i, &n, &t))
-    return nullptr;
+  if (nargs != 3 || !quorvane::exact_int_argument(args[0], i) ||
+      !quorvane::exact_int_argument(args[1], n) ||
+      !quorvane::exact_float_argument(args[2], t)) {
+    const quorvane::OwnedRef parsed = quorvane::argument_tuple(args, nargs);
+    if (!parsed || !PyArg_ParseTuple(parsed.get(), "iif", &i, &n, &t))
+      return nullptr;
+  }
   const std::optional<float> value = bernstein_basis(i, n, t);
   if (!value) {
     const quorvane::OwnedRef parameter(PyFloat_FromDouble(t));

@@ -84,7 +84,13 @@ PyObject *raise_point_not_a_list(Py_ssize_t index, PyObject *point);
 // Raises the module's error with a fixed message and returns null.
 PyObject *raise_curve_error(const char *message);
 
+// A point of a curve, in single precision.
+struct Point {
+  float x;
+  float y;
+};
+
 // A new list [x, y] of two floats, each exactly the single-precision value.
-PyObject *make_point(float x, float y);
+PyObject *make_point(Point point);
 
 } // namespace arcwright

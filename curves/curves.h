@@ -10,10 +10,17 @@ namespace arcwright {
 // The module's error class; set once by the module entry and never released.
 extern PyObject *curve_error;
 
-PyObject *factorial(PyObject *module, PyObject *args);
-PyObject *combination(PyObject *module, PyObject *args);
-PyObject *bernstein_polynomial(PyObject *module, PyObject *args);
-PyObject *bezier_curve(PyObject *module, PyObject *args);
-PyObject *rational_bezier_curve(PyObject *module, PyObject *args);
+// Each takes the fast calling convention's argument vector and keyword names;
+// keywords are refused.
+PyObject *factorial(PyObject *module, PyObject *const *args, Py_ssize_t nargs,
+                    PyObject *kwnames);
+PyObject *combination(PyObject *module, PyObject *const *args, Py_ssize_t nargs,
+                      PyObject *kwnames);
+PyObject *bernstein_polynomial(PyObject *module, PyObject *const *args,
+                               Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve(PyObject *module, PyObject *const *args,
+                       Py_ssize_t nargs, PyObject *kwnames);
+PyObject *rational_bezier_curve(PyObject *module, PyObject *const *args,
+                                Py_ssize_t nargs, PyObject *kwnames);
 
 } // namespace arcwright

@@ -1,4 +1,5 @@
 // The curve module's entry, its method table and its error class.
+#include "compat.h"
 #include "curves.h"
 
 namespace arcwright {
@@ -8,17 +9,21 @@ PyObject *curve_error = nullptr;
 namespace {
 
 PyMethodDef curve_methods[] = {
-    {"factorial", factorial, METH_VARARGS,
-     "factorial(x): calculates factorial of x"},
-    {"combination", combination, METH_VARARGS,
-     "combination(n, k): calculates nCk"},
-    {"bernstein_polynomial", bernstein_polynomial, METH_VARARGS,
+    {"factorial", quorvane::method_table_entry(factorial),
+     METH_FASTCALL | METH_KEYWORDS, "factorial(x): calculates factorial of x"},
+    {"combination", quorvane::method_table_entry(combination),
+     METH_FASTCALL | METH_KEYWORDS, "combination(n, k): calculates nCk"},
+    {"bernstein_polynomial", quorvane::method_table_entry(bernstein_polynomial),
+     METH_FASTCALL | METH_KEYWORDS,
      "bernstein_polynomial(i, n, t): calculates the ith bernstein_polynomial "
      "at t for n-degrees"},
-    {"bezier_curve", bezier_curve, METH_VARARGS,
+    {"bezier_curve", quorvane::method_table_entry(bezier_curve),
+     METH_FASTCALL | METH_KEYWORDS,
      "bezier_curve(t, control_points): calculates the bezier curve at point t "
      "for control_points"},
-    {"rational_bezier_curve", rational_bezier_curve, METH_VARARGS,
+    {"rational_bezier_curve",
+     quorvane::method_table_entry(rational_bezier_curve),
+     METH_FASTCALL | METH_KEYWORDS,
      "rational_bezier_curve(t, control_points, weights): calculates the "
      "rational bezier curve at point t for control_points & weights"},
     {nullptr, nullptr, 0, nullptr},

@@ -1,5 +1,6 @@
 // Rational (weighted) Bezier curve evaluation in single precision.
-#include "combinatorics.h"
+#include "arguments.h"
+#include "basis.h"
 #include "coordinates.h"
 #include "curves.h"
 
@@ -27,75 +28,119 @@ PyObject *raise_coordinate_error(Py_ssize_t index, const OwnedRef &x,
       index, shown.x.get(), shown.y.get())));
 }
 
-} // namespace
+// A curve whose control points and weights have been tested and read: what
+// a call does before it looks at the parameter.
+struct RationalCurve {
+  Py_ssize_t count = 0;
+  float x[max_control_points];
+  float y[max_control_points];
+  double weight[max_control_points];
+};
 
-// Validation and accumulation share one pass: index i is checked only after
-// every lower index has been added in.
-PyObject *rational_bezier_curve(PyObject *, PyObject *args) {
-  float t;
-  PyObject *points;
-  PyObject *weights;
-  if (!PyArg_ParseTuple(args, "fOO", &t, &points, &weights))
-    return nullptr;
-  if (!PyList_Check(points))
-    return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
+// Tests and reads both lists as a call of rational_bezier_curve does, with
+// its messages in its order: index i is looked at only after every lower
+// index has been converted. False with the error pending.
+bool prepare_curve(PyObject *points, PyObject *weights, RationalCurve &curve) {
+  if (!PyList_Check(points)) {
+    raise_curve_error(OwnedRef(PyUnicode_FromFormat(
         "\n\nGraphicsError: control_points argument for rational bezier "
         "curve must be a list, not %R",
         points)));
-  if (!PyList_Check(weights))
-    return raise_curve_error(OwnedRef(PyUnicode_FromFormat(
+    return false;
+  }
+  if (!PyList_Check(weights)) {
+    raise_curve_error(OwnedRef(PyUnicode_FromFormat(
         "\n\nGraphicsError: weights argument for rational bezier curve must "
         "be a list, not %R",
         weights)));
-  const Py_ssize_t count = PyList_GET_SIZE(points);
-  if (count > max_control_points)
-    return raise_curve_error(
+    return false;
+  }
+  curve.count = PyList_GET_SIZE(points);
+  if (curve.count > max_control_points) {
+    raise_curve_error(
         "\n\nGraphicsError: The Rational Bezier Curve Function is no longer "
         "accurate after the number of control points exceeds 20, use the "
         "py_rational_bezier_curve() function instead");
-  if (PyList_GET_SIZE(weights) != count)
-    return raise_curve_error("\n\nGraphicsError: the length of weights must "
-                             "match the length of control_points");
+    return false;
+  }
+  if (PyList_GET_SIZE(weights) != curve.count) {
+    raise_curve_error("\n\nGraphicsError: the length of weights must "
+                      "match the length of control_points");
+    return false;
+  }
+  for (Py_ssize_t index = 0; index < curve.count; ++index) {
+    PyObject *point = list_element(points, index);
+    if (!point)
+      return false;
+    PyObject *weight = list_element(weights, index);
+    if (!weight)
+      return false;
+    if (!PyList_Check(point)) {
+      raise_point_not_a_list(index, point);
+      return false;
+    }
+    const OwnedRef x = coordinate_item(point, 0);
+    const OwnedRef y = coordinate_item(point, 1);
+    if (!PyFloat_Check(weight)) {
+      raise_weight_error(index, weight);
+      return false;
+    }
+    // Read before any conversion can run Python code that frees the weight.
+    curve.weight[index] = PyFloat_AS_DOUBLE(weight);
+    if (!is_coordinate(x) || !is_coordinate(y)) {
+      raise_coordinate_error(index, x, y);
+      return false;
+    }
+    // A failed conversion ends the call at once: the next coordinate's
+    // conversion could run Python code, which must not see an error pending.
+    if (!coordinate_value(x.get(), curve.x[index]) ||
+        !coordinate_value(y.get(), curve.y[index]))
+      return false;
+  }
+  return true;
+}
 
-  const auto degree = static_cast<std::int32_t>(count - 1);
+Point curve_point(const RationalCurve &curve, float t) {
+  float basis[max_control_points];
+  if (curve.count > 0)
+    basis_row(static_cast<int>(curve.count - 1), t, basis);
   float x_sum = 0.0f;
   float y_sum = 0.0f;
   float weight_sum = 0.0f;
-  for (Py_ssize_t index = 0; index < count; ++index) {
-    PyObject *point = list_element(points, index);
-    if (!point)
-      return nullptr;
-    PyObject *weight = list_element(weights, index);
-    if (!weight)
-      return nullptr;
-    if (!PyList_Check(point))
-      return raise_point_not_a_list(index, point);
-    const OwnedRef x = coordinate_item(point, 0);
-    const OwnedRef y = coordinate_item(point, 1);
-    if (!PyFloat_Check(weight))
-      return raise_weight_error(index, weight);
-    // Read before any conversion can run Python code that frees the weight.
-    const double weight_value = PyFloat_AS_DOUBLE(weight);
-    if (!is_coordinate(x) || !is_coordinate(y))
-      return raise_coordinate_error(index, x, y);
-
-    // The degree is at most 19, where no factorial divisor wraps to zero.
-    const float basis =
-        *bernstein_basis(static_cast<std::int32_t>(index), degree, t);
-    const auto weighted_basis =
-        static_cast<float>(static_cast<double>(basis) * weight_value);
-    float value;
-    // A failed conversion ends the call at once: the next coordinate's
-    // conversion could run Python code, which must not see an error pending.
-    if (!coordinate_value(x.get(), value))
-      return nullptr;
-    x_sum = x_sum + value * weighted_basis;
+  for (Py_ssize_t index = 0; index < curve.count; ++index) {
+    const auto weighted_basis = static_cast<float>(
+        static_cast<double>(basis[index]) * curve.weight[index]);
+    x_sum = x_sum + curve.x[index] * weighted_basis;
     weight_sum = weight_sum + weighted_basis;
-    if (!coordinate_value(y.get(), value))
-      return nullptr;
-    y_sum = y_sum + value * weighted_basis;
+    y_sum = y_sum + curve.y[index] * weighted_basis;
   }
-  return make_point(x_sum / weight_sum, y_sum / weight_sum);
+  return Point{x_sum / weight_sum, y_sum / weight_sum};
+}
+
+} // namespace
+
+PyObject *rational_bezier_curve(PyObject *, PyObject *const *args,
+                                Py_ssize_t nargs, PyObject *kwnames) {
+  if (quorvane::refuse_keywords("rational_bezier_curve", kwnames))
+    return nullptr;
+  float t;
+  PyObject *points;
+  PyObject *weights;
+  // Holds the argument tuple of the parser's path: the lists are borrowed.
+  OwnedRef parsed;
+  if (nargs == 3 && quorvane::exact_float_argument(args[0], t)) {
+    points = args[1];
+    weights = args[2];
+  } else {
+    parsed = quorvane::argument_tuple(args, nargs);
+    if (!parsed ||
+        !PyArg_ParseTuple(parsed.get(), "fOO", &t, &points, &weights))
+      return nullptr;
+  }
+  RationalCurve curve;
+  if (!prepare_curve(points, weights, curve))
+    return nullptr;
+  return make_point(curve_point(curve, t));
 }
 
 } // namespace arcwright
