@@ -1,13 +1,19 @@
-/* The floor the benchmark measures the modules against: functions and types
- * that take the same arguments, parse them with the same formats, read every
- * coordinate (list access, number test, conversion) and build the same
- * result, but do no curve arithmetic. The *_basis variants add only the work
- * per point that a Bernstein sum cannot avoid: three factorial loops, one
- * division and two calls of pow. */
+/* The floors the benchmark measures the modules against: functions and types
+ * that take the same arguments, read every coordinate (list access, number
+ * test, conversion) and build the same result, but do no curve arithmetic.
+ * The *_basis variants add the work per point that the specified Bernstein
+ * sum does: three factorial loops, one division and two calls of pow.
+ *
+ * The fast_* functions and the Fast* types take their arguments as the
+ * modules now do, through the fast calling convention (an argument vector,
+ * exact types read directly) and, for the types, vectorcall. The others parse
+ * an argument tuple with PyArg_ParseTuple, as the modules did before. */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <math.h>
+#include <limits.h>
 #include <stdint.h>
+#include <string.h>
 
 static uint64_t factorial(int32_t n) {
   uint64_t product = 1;
@@ -120,6 +126,87 @@ static PyObject *basis_value(PyObject *self, PyObject *args) {
   return PyFloat_FromDouble(basis_work(i, n, t));
 }
 
+/* The fast convention's reads: an exact float or an exact int that fits a C
+ * int, straight from the vector. */
+static int fast_float(PyObject *arg, float *value) {
+  if (!PyFloat_CheckExact(arg))
+    return -1;
+  *value = (float)PyFloat_AS_DOUBLE(arg);
+  return 0;
+}
+
+static int fast_int(PyObject *arg, int *value) {
+  int overflow;
+  long integer;
+  if (!PyLong_CheckExact(arg))
+    return -1;
+  integer = PyLong_AsLongAndOverflow(arg, &overflow);
+  if (overflow || integer < INT_MIN || integer > INT_MAX)
+    return -1;
+  *value = (int)integer;
+  return 0;
+}
+
+static PyObject *bad_arguments(void) {
+  PyErr_SetString(PyExc_TypeError, "bad arguments");
+  return NULL;
+}
+
+static PyObject *fast_curve(PyObject *const *args, Py_ssize_t nargs,
+                            Py_ssize_t expected, int with_basis) {
+  float t;
+  if (nargs != expected || fast_float(args[0], &t) < 0 ||
+      !PyList_Check(args[1]) || (expected == 3 && !PyList_Check(args[2])))
+    return bad_arguments();
+  return read_points(args[1], expected == 3 ? args[2] : NULL, t, with_basis);
+}
+
+static PyObject *fast_read_curve(PyObject *self, PyObject *const *args,
+                                 Py_ssize_t nargs) {
+  return fast_curve(args, nargs, 2, 0);
+}
+
+static PyObject *fast_basis_curve(PyObject *self, PyObject *const *args,
+                                  Py_ssize_t nargs) {
+  return fast_curve(args, nargs, 2, 1);
+}
+
+static PyObject *fast_read_rational(PyObject *self, PyObject *const *args,
+                                    Py_ssize_t nargs) {
+  return fast_curve(args, nargs, 3, 0);
+}
+
+static PyObject *fast_basis_rational(PyObject *self, PyObject *const *args,
+                                     Py_ssize_t nargs) {
+  return fast_curve(args, nargs, 3, 1);
+}
+
+static PyObject *fast_parse_int(PyObject *self, PyObject *const *args,
+                                Py_ssize_t nargs) {
+  int x;
+  if (nargs != 1 || fast_int(args[0], &x) < 0)
+    return bad_arguments();
+  return PyLong_FromUnsignedLongLong((unsigned long long)x);
+}
+
+static PyObject *fast_parse_two_ints(PyObject *self, PyObject *const *args,
+                                     Py_ssize_t nargs) {
+  int n, k;
+  if (nargs != 2 || fast_int(args[0], &n) < 0 || fast_int(args[1], &k) < 0)
+    return bad_arguments();
+  return PyLong_FromUnsignedLongLong((unsigned long long)(n + k));
+}
+
+static PyObject *fast_parse_basis(PyObject *self, PyObject *const *args,
+                                  Py_ssize_t nargs) {
+  int i, n;
+  float t;
+  if (nargs != 3 || fast_int(args[0], &i) < 0 || fast_int(args[1], &n) < 0 ||
+      fast_float(args[2], &t) < 0)
+    return bad_arguments();
+  return PyFloat_FromDouble((double)(t + (float)(i + n)));
+}
+
 typedef struct {
   PyObject_HEAD int red, green, blue;
   char colour[8];
@@ -159,18 +246,65 @@ static int parse_hex(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 static void parsed_dealloc(PyObject *self) { Py_TYPE(self)->tp_free(self); }
 
+/* A record type created through vectorcall: up to `count` positional exact
+ * ints (or one exact bytes object) stored into a new record. */
+static PyObject *fast_record(PyObject *type, PyObject *const *args,
+                             size_t nargsf, PyObject *kwnames, Py_ssize_t count) {
+  Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+  int value[4] = {0, 0, 0, 0};
+  Parsed *parsed;
+  if ((kwnames && PyTuple_GET_SIZE(kwnames)) || nargs > count)
+    return bad_arguments();
+  for (Py_ssize_t index = 0; index < nargs; ++index) {
+    if (count == 1) {
+      if (!PyBytes_CheckExact(args[index]) || PyBytes_GET_SIZE(args[index]) != 7)
+        return bad_arguments();
+      memcpy(value, PyBytes_AS_STRING(args[index]), 8);
+    } else if (fast_int(args[index], &value[index]) < 0) {
+      return bad_arguments();
+    }
+  }
+  parsed = (Parsed *)((PyTypeObject *)type)->tp_alloc((PyTypeObject *)type, 0);
+  if (!parsed)
+    return NULL;
+  parsed->red = value[0], parsed->green = value[1];
+  parsed->blue = value[2] + value[3];
+  return (PyObject *)parsed;
+}
+
+static PyObject *fast_rgb(PyObject *type, PyObject *const *args, size_t nargsf,
+                          PyObject *kwnames) {
+  return fast_record(type, args, nargsf, kwnames, 3);
+}
+
+static PyObject *fast_cmyk(PyObject *type, PyObject *const *args,
+                           size_t nargsf, PyObject *kwnames) {
+  return fast_record(type, args, nargsf, kwnames, 4);
+}
+
+static PyObject *fast_hex(PyObject *type, PyObject *const *args, size_t nargsf,
+                          PyObject *kwnames) {
+  return fast_record(type, args, nargsf, kwnames, 1);
+}
+
 static PyTypeObject ParseRGB = {PyVarObject_HEAD_INIT(NULL, 0)};
 static PyTypeObject ParseCMYK = {PyVarObject_HEAD_INIT(NULL, 0)};
 static PyTypeObject ParseHex = {PyVarObject_HEAD_INIT(NULL, 0)};
+static PyTypeObject FastRGB = {PyVarObject_HEAD_INIT(NULL, 0)};
+static PyTypeObject FastCMYK = {PyVarObject_HEAD_INIT(NULL, 0)};
+static PyTypeObject FastHex = {PyVarObject_HEAD_INIT(NULL, 0)};
 
 static int ready(PyObject *module, PyTypeObject *type, const char *name,
-                 initproc init) {
+                 initproc init, vectorcallfunc call) {
   type->tp_name = name;
   type->tp_basicsize = sizeof(Parsed);
   type->tp_flags = Py_TPFLAGS_DEFAULT;
   type->tp_dealloc = parsed_dealloc;
   type->tp_new = PyType_GenericNew;
   type->tp_init = init;
+#if PY_VERSION_HEX >= 0x03090000
+  type->tp_vectorcall = call;
+#endif
   if (PyType_Ready(type) < 0)
     return -1;
   Py_INCREF(type);
@@ -184,6 +318,20 @@ static PyMethodDef methods[] = {
     {"parse_int", parse_int, METH_VARARGS, NULL},
     {"parse_two_ints", parse_two_ints, METH_VARARGS, NULL},
     {"basis_value", basis_value, METH_VARARGS, NULL},
+    {"fast_read_curve", (PyCFunction)(void (*)(void))fast_read_curve,
+     METH_FASTCALL, NULL},
+    {"fast_basis_curve", (PyCFunction)(void (*)(void))fast_basis_curve,
+     METH_FASTCALL, NULL},
+    {"fast_read_rational", (PyCFunction)(void (*)(void))fast_read_rational,
+     METH_FASTCALL, NULL},
+    {"fast_basis_rational", (PyCFunction)(void (*)(void))fast_basis_rational,
+     METH_FASTCALL, NULL},
+    {"fast_parse_int", (PyCFunction)(void (*)(void))fast_parse_int,
+     METH_FASTCALL, NULL},
+    {"fast_parse_two_ints", (PyCFunction)(void (*)(void))fast_parse_two_ints,
+     METH_FASTCALL, NULL},
+    {"fast_parse_basis", (PyCFunction)(void (*)(void))fast_parse_basis,
+     METH_FASTCALL, NULL},
     {NULL, NULL, 0, NULL},
 };
 
@@ -194,9 +342,16 @@ PyMODINIT_FUNC PyInit_quorvane_floor(void) {
   PyObject *module = PyModule_Create(&definition);
   if (!module)
     return NULL;
-  if (ready(module, &ParseRGB, "quorvane_floor.ParseRGB", parse_rgb) < 0 ||
-      ready(module, &ParseCMYK, "quorvane_floor.ParseCMYK", parse_cmyk) < 0 ||
-      ready(module, &ParseHex, "quorvane_floor.ParseHex", parse_hex) < 0) {
+  if (ready(module, &ParseRGB, "quorvane_floor.ParseRGB", parse_rgb, NULL) < 0 ||
+      ready(module, &ParseCMYK, "quorvane_floor.ParseCMYK", parse_cmyk, NULL) <
+          0 ||
+      ready(module, &ParseHex, "quorvane_floor.ParseHex", parse_hex, NULL) < 0 ||
+      ready(module, &FastRGB, "quorvane_floor.FastRGB", parse_rgb, fast_rgb) <
+          0 ||
+      ready(module, &FastCMYK, "quorvane_floor.FastCMYK", parse_cmyk,
+            fast_cmyk) < 0 ||
+      ready(module, &FastHex, "quorvane_floor.FastHex", parse_hex, fast_hex) <
+          0) {
     Py_DECREF(module);
     return NULL;
   }

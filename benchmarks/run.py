@@ -1,17 +1,24 @@
 """Per-call cost of every function and constructor of Arcwright and Tintwell,
-against a floor that parses and reads the same arguments without doing the
-arithmetic, against idiomatic pure Python, and against the peers that are
+against a floor that reads the same arguments through the same calling
+convention and builds the same result without doing the arithmetic, against
+a floor that adds the specified pow route of the Bernstein basis, against the
+standard library or idiomatic pure Python, and against the peers that are
 installed (bezier, numpy, Pillow, webcolors).
 
 Contenders are interleaved round by round, so that a machine whose speed
-drifts affects all alike; each row reports the best round.
+drifts affects all alike; each row reports the best round. Every contender is
+timed as a plain call f(a0, a1, ...) of variables, so that nothing is folded
+at compile time.
 
-Run: python3 benchmarks/run.py [--rounds N] [--update-readme]
-Writes benchmarks/results.md and, with matplotlib, benchmarks/bezier.png.
+Run: python3 benchmarks/run.py [--rounds N] [--before FILE] [--update-readme]
+Writes benchmarks/results.md, benchmarks/results.json and, with matplotlib,
+benchmarks/bezier.png. --before takes the results.json of an earlier run
+(another build, the same machine) and shows its module times beside these.
 """
 
 import argparse
 import importlib.util
+import json
 import math
 import os
 import platform
@@ -100,62 +107,75 @@ def control_points(count):
     return [[37 * k + 11, (-1) ** k * (53 * k + 7)] for k in range(count)]
 
 
+class Statement:
+    """A contender that is a statement rather than a call."""
+
+    def __init__(self, source, **variables):
+        self.source, self.variables = source, variables
+
+
+BERNSTEIN_EXPRESSION = Statement("math.comb(19, 7) * (1 - t) ** 12 * t ** 7",
+                                 math=math, t=0.3)
+
+
 def rows(floor):
-    """(group, label, {contender: (callable, args)}, reference contender)."""
+    """(group, label, {contender: (callable, args) or Statement})."""
     np, bezier = optional("numpy"), optional("bezier")
     pil, webcolors = optional("PIL.ImageColor"), optional("webcolors")
     if pil is not None:
         from PIL import ImageColor as pil
     yield ("combinatorics", "factorial(20)", {
         "module": (Arcwright.factorial, (20,)),
-        "floor": (floor.parse_int, (20,)),
-        "pure Python": (math.factorial, (20,)),
+        "floor": (floor.fast_parse_int, (20,)),
+        "reference": (math.factorial, (20,)),
     })
     yield ("combinatorics", "combination(20, 10)", {
         "module": (Arcwright.combination, (20, 10)),
-        "floor": (floor.parse_two_ints, (20, 10)),
-        "pure Python": (math.comb, (20, 10)),
+        "floor": (floor.fast_parse_two_ints, (20, 10)),
+        "reference": (math.comb, (20, 10)),
     })
-    yield ("combinatorics", "bernstein_polynomial(7, 19, 0.3)", {
+    yield ("combinatorics", "bernstein_polynomial(7, 19, t)", {
         "module": (Arcwright.bernstein_polynomial, (7, 19, 0.3)),
-        "floor": (floor.basis_value, (7, 19, 0.3)),
-        "pure Python": (lambda i, n, t: math.comb(n, i) * t**i * (1 - t) ** (n - i),
-                        (7, 19, 0.3)),
+        "floor": (floor.fast_parse_basis, (7, 19, 0.3)),
+        "pow floor": (floor.basis_value, (7, 19, 0.3)),
+        "reference": BERNSTEIN_EXPRESSION,
     })
     for count in range(2, 21):
         points = control_points(count)
         contenders = {
             "module": (Arcwright.bezier_curve, (0.3, points)),
-            "floor": ((floor.read_curve if count <= 5 else floor.basis_curve),
-                      (0.3, points)),
-            "pure Python": (py_bezier, (0.3, points)),
+            "floor": (floor.fast_read_curve, (0.3, points)),
+            "reference": (py_bezier, (0.3, points)),
         }
+        if count >= 6:
+            contenders["pow floor"] = (floor.fast_basis_curve, (0.3, points))
         if np is not None:
             contenders["numpy"] = (numpy_bezier(np), (0.3, points))
             if bezier is not None:
                 contenders["bezier"] = (bezier_package(bezier, np), (0.3, points))
         yield ("bezier_curve", "bezier_curve, %d points" % count, contenders)
-    for count in (1, 4, 10, 20):
+    for count in (1, 4, 6, 10, 20):
         points = control_points(count)
         weights = [1.0 + k % 3 for k in range(count)]
         yield ("rational_bezier_curve", "rational_bezier_curve, %d points" % count, {
             "module": (Arcwright.rational_bezier_curve, (0.3, points, weights)),
-            "floor": (floor.basis_rational, (0.3, points, weights)),
-            "pure Python": (py_rational, (0.3, points, weights)),
+            "floor": (floor.fast_read_rational, (0.3, points, weights)),
+            "pow floor": (floor.fast_basis_rational, (0.3, points, weights)),
+            "reference": (py_rational, (0.3, points, weights)),
         })
-    for name, args, parse in [
-        ("Colour(10, 11, 12)", (10, 11, 12), floor.ParseRGB),
-        ("ColourRGB(255, 128, 0)", (255, 128, 0), floor.ParseRGB),
-        ("ColourCMYK(50, 0, 100, 0)", (50, 0, 100, 0), floor.ParseCMYK),
+    for name, args, record in [
+        ("Colour(10, 11, 12)", (10, 11, 12), floor.FastRGB),
+        ("ColourRGB(255, 128, 0)", (255, 128, 0), floor.FastRGB),
+        ("ColourCMYK(50, 0, 100, 0)", (50, 0, 100, 0), floor.FastCMYK),
     ]:
         colour_type = getattr(Tintwell, name.split("(")[0])
         yield ("colours", name, {
             "module": (colour_type, args),
-            "floor": (parse, args),
+            "floor": (record, args),
         })
     hex_row = {
         "module": (Tintwell.ColourHex, (b"#ff8000",)),
-        "floor": (floor.ParseHex, (b"#ff8000",)),
+        "floor": (floor.FastHex, (b"#ff8000",)),
     }
     if pil is not None:
         hex_row["Pillow getrgb"] = (pil.getrgb, ("#ff8000",))
@@ -164,9 +184,18 @@ def rows(floor):
     yield ("colours", "ColourHex(b'#ff8000')", hex_row)
 
 
-def per_call_ns(call, args, number):
-    timer = timeit.Timer("call(*args)", globals={"call": call, "args": args})
-    return timer.timeit(number) / number * 1e9
+def timer(contender):
+    """A timeit.Timer of one call, its arguments in variables."""
+    if isinstance(contender, Statement):
+        return timeit.Timer(contender.source, globals=dict(contender.variables))
+    call, args = contender
+    names = ["a%d" % k for k in range(len(args))]
+    variables = dict(zip(names, args), call=call)
+    return timeit.Timer("call(%s)" % ", ".join(names), globals=variables)
+
+
+def per_call_ns(contender, number):
+    return timer(contender).timeit(number) / number * 1e9
 
 
 def measure(all_rows, rounds, target_seconds):
@@ -175,26 +204,41 @@ def measure(all_rows, rounds, target_seconds):
     for _, _, contenders in all_rows:
         # Calibrate so that one round of the slowest contender takes about
         # target_seconds.
-        slowest = max(per_call_ns(c, a, 200) for c, a in contenders.values())
+        slowest = max(per_call_ns(c, 200) for c in contenders.values())
         numbers.append(max(50, int(target_seconds * 1e9 / slowest)))
     for _ in range(rounds):
         for index, (_, _, contenders) in enumerate(all_rows):
-            for name, (call, args) in contenders.items():
-                ns = per_call_ns(call, args, numbers[index])
+            for name, contender in contenders.items():
+                ns = per_call_ns(contender, numbers[index])
                 best[index][name] = min(best[index][name], ns)
     return best
 
 
-def markdown(all_rows, best):
-    peers = sorted({n for _, _, c in all_rows for n in c} - {"module", "floor", "pure Python"})
-    head = ["case", "module ns", "floor ns", "module / floor", "pure Python ns",
-            "speed-up"] + ["%s ns" % p for p in peers]
+OWN = ("module", "floor", "pow floor", "reference")
+
+
+def markdown(all_rows, best, before):
+    peers = sorted({n for _, _, c in all_rows for n in c} - set(OWN))
+    head = (["case"] + (["before ns"] if before else [])
+            + ["module ns", "floor ns", "module / floor", "pow floor ns",
+               "module / pow floor", "stdlib or pure Python ns", "speed-up"]
+            + ["%s ns" % p for p in peers])
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
-    for (_, label, contenders), times in zip(all_rows, best):
-        module, floor = times["module"], times["floor"]
-        cells = [label, "%.0f" % module, "%.0f" % floor, "%.2f" % (module / floor)]
-        if "pure Python" in times:
-            cells += ["%.0f" % times["pure Python"], "%.1f×" % (times["pure Python"] / module)]
+    for (_, label, _), times in zip(all_rows, best):
+        module = times["module"]
+        cells = [label]
+        if before:
+            cells.append("%.0f" % before[label] if label in before else "")
+        cells += ["%.0f" % module, "%.0f" % times["floor"],
+                  "%.2f" % (module / times["floor"])]
+        if "pow floor" in times:
+            cells += ["%.0f" % times["pow floor"],
+                      "%.2f" % (module / times["pow floor"])]
+        else:
+            cells += ["", ""]
+        if "reference" in times:
+            cells += ["%.0f" % times["reference"],
+                      "%.1f×" % (times["reference"] / module)]
         else:
             cells += ["", ""]
         cells += ["%.0f" % times[p] if p in times else "" for p in peers]
@@ -218,7 +262,8 @@ def plot(all_rows, best, path):
             series.setdefault(name, []).append((count, ns))
     figure, axes = plt.subplots(figsize=(8, 5))
     for name, values in series.items():
-        axes.plot(*zip(*values), marker="o", label=name)
+        axes.plot(*zip(*values), marker="o",
+                  label="pure Python" if name == "reference" else name)
     axes.set_yscale("log")
     axes.set_xlabel("control points")
     axes.set_ylabel("ns per call (best round)")
@@ -238,13 +283,22 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--seconds", type=float, default=0.02,
                         help="time of one round of the slowest contender of a row")
+    parser.add_argument("--before", help="results.json of an earlier run")
     parser.add_argument("--update-readme", action="store_true")
     options = parser.parse_args()
 
+    before = None
+    if options.before:
+        with open(options.before, encoding="utf-8") as source:
+            before = {label: times["module"]
+                      for label, times in json.load(source).items()}
     floor = build_floor()
     all_rows = list(rows(floor))
     best = measure(all_rows, options.rounds, options.seconds)
-    table = markdown(all_rows, best)
+    with open(os.path.join(HERE, "results.json"), "w", encoding="utf-8") as out:
+        json.dump({label: times for (_, label, _), times in zip(all_rows, best)},
+                  out, indent=1)
+    table = markdown(all_rows, best, before)
     header = "%s %s on %s, best of %d rounds\n\n" % (
         platform.python_implementation(), platform.python_version(),
         platform.machine(), options.rounds)

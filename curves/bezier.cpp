@@ -92,24 +92,31 @@ struct BezierCurve {
   float y[max_control_points];
 };
 
-// Two to five control points. Every control point is tested before any
-// coordinate is converted, and every item stays referenced until converted,
-// whatever a coordinate's __index__ or __int__ does to the lists meanwhile.
-bool prepare_closed_form(PyObject *points, BezierCurve &curve) {
+// What reading the coordinates as ints gave.
+enum class IntReading { converted, conversion_failed, not_all_ints };
+
+// The common case of the closed forms: every coordinate an int. Then every
+// number test passes, and no conversion can run Python code that changes the
+// lists, so the items are converted as they are read, in the same order.
+IntReading read_int_closed_form(PyObject *const *point, BezierCurve &curve) {
+  PyObject *x[max_closed_form_points];
+  PyObject *y[max_closed_form_points];
+  for (Py_ssize_t index = 0; index < curve.count; ++index)
+    if (!int_coordinates(point[index], x[index], y[index]))
+      return IntReading::not_all_ints;
+  for (Py_ssize_t index = 0; index < curve.count; ++index)
+    if (!coordinate_value(x[index], curve.x[index]) ||
+        !coordinate_value(y[index], curve.y[index]))
+      return IntReading::conversion_failed;
+  return IntReading::converted;
+}
+
+// Any coordinates: every item stays referenced until converted, whatever a
+// coordinate's __index__ or __int__ does to the lists meanwhile.
+bool read_any_closed_form(PyObject *const *point, BezierCurve &curve) {
   const Py_ssize_t count = curve.count;
-  PyObject *point[max_closed_form_points];
   OwnedRef x[max_closed_form_points];
   OwnedRef y[max_closed_form_points];
-  for (Py_ssize_t index = 0; index < count; ++index) {
-    point[index] = list_element(points, index);
-    if (!point[index])
-      return false;
-  }
-  for (Py_ssize_t index = 0; index < count; ++index)
-    if (!PyList_Check(point[index])) {
-      raise_closed_form_point_error(index, point[index]);
-      return false;
-    }
   for (Py_ssize_t index = 0; index < count; ++index) {
     x[index] = coordinate_item(point[index], 0);
     y[index] = coordinate_item(point[index], 1);
@@ -126,6 +133,49 @@ bool prepare_closed_form(PyObject *points, BezierCurve &curve) {
   return true;
 }
 
+// Two to five control points. Every control point is tested before any
+// coordinate is converted.
+bool prepare_closed_form(PyObject *points, BezierCurve &curve) {
+  PyObject *point[max_closed_form_points];
+  for (Py_ssize_t index = 0; index < curve.count; ++index) {
+    point[index] = list_element(points, index);
+    if (!point[index])
+      return false;
+  }
+  for (Py_ssize_t index = 0; index < curve.count; ++index)
+    if (!PyList_Check(point[index])) {
+      raise_closed_form_point_error(index, point[index]);
+      return false;
+    }
+  switch (read_int_closed_form(point, curve)) {
+  case IntReading::converted:
+    return true;
+  case IntReading::conversion_failed:
+    return false;
+  case IntReading::not_all_ints:
+    break;
+  }
+  return read_any_closed_form(point, curve);
+}
+
+// The coordinates of control point `index` of a Bernstein sum.
+bool read_point(PyObject *point, Py_ssize_t index, BezierCurve &curve) {
+  PyObject *int_x;
+  PyObject *int_y;
+  // Two ints: converting them runs no Python code, so they are borrowed.
+  if (int_coordinates(point, int_x, int_y))
+    return coordinate_value(int_x, curve.x[index]) &&
+           coordinate_value(int_y, curve.y[index]);
+  const OwnedRef x = coordinate_item(point, 0);
+  const OwnedRef y = coordinate_item(point, 1);
+  if (!is_coordinate(x) || !is_coordinate(y)) {
+    raise_sum_coordinate_error(index, x, y);
+    return false;
+  }
+  return coordinate_value(x.get(), curve.x[index]) &&
+         coordinate_value(y.get(), curve.y[index]);
+}
+
 // One or six to twenty control points, point by point, so the
 // lowest-indexed bad control point is the one reported.
 bool prepare_bernstein_sum(PyObject *points, BezierCurve &curve) {
@@ -137,14 +187,7 @@ bool prepare_bernstein_sum(PyObject *points, BezierCurve &curve) {
       raise_point_not_a_list(index, point);
       return false;
     }
-    const OwnedRef x = coordinate_item(point, 0);
-    const OwnedRef y = coordinate_item(point, 1);
-    if (!is_coordinate(x) || !is_coordinate(y)) {
-      raise_sum_coordinate_error(index, x, y);
-      return false;
-    }
-    if (!coordinate_value(x.get(), curve.x[index]) ||
-        !coordinate_value(y.get(), curve.y[index]))
+    if (!read_point(point, index, curve))
       return false;
   }
   return true;

@@ -12,12 +12,25 @@ namespace arcwright {
 
 // n! modulo 2**64; 1 for every n <= 1.
 inline std::uint64_t factorial_value(std::int32_t n) {
-  std::uint64_t product = 1;
-  // Once the product is a multiple of 2**64 every further factor keeps it
-  // zero, so even n = 2**31 - 1 stops after a few dozen multiplications.
-  for (std::int64_t factor = n; factor > 1 && product != 0; --factor)
-    product *= static_cast<std::uint64_t>(factor);
-  return product;
+  // 66! holds 64 factors of two (33 + 16 + 8 + 4 + 2 + 1), so 2**64 divides
+  // it and every larger factorial.
+  if (n >= 66)
+    return 0;
+  // Multiplication modulo 2**64 is associative and commutative, so four
+  // independent partial products give the same value as one running
+  // product, with a quarter of the dependent multiplications.
+  std::uint64_t lane[4] = {1, 1, 1, 1};
+  std::uint64_t factor = 2;
+  const auto last = static_cast<std::uint64_t>(n < 1 ? 1 : n);
+  for (; factor + 3 <= last; factor += 4) {
+    lane[0] *= factor;
+    lane[1] *= factor + 1;
+    lane[2] *= factor + 2;
+    lane[3] *= factor + 3;
+  }
+  for (; factor <= last; ++factor)
+    lane[0] *= factor;
+  return (lane[0] * lane[1]) * (lane[2] * lane[3]);
 }
 
 // n - k in signed 32-bit arithmetic that wraps instead of overflowing.

@@ -40,6 +40,17 @@ inline bool is_coordinate(const OwnedRef &item) {
   return item && (PyLong_Check(item.get()) || PyNumber_Check(item.get()) == 1);
 }
 
+// Both coordinates of a control point, borrowed, when both are ints: an int
+// converts without running any Python code, so neither can be freed while
+// the other is converted. False when either is missing or not an int.
+inline bool int_coordinates(PyObject *point, PyObject *&x, PyObject *&y) {
+  if (PyList_GET_SIZE(point) < 2)
+    return false;
+  x = PyList_GET_ITEM(point, 0);
+  y = PyList_GET_ITEM(point, 1);
+  return PyLong_Check(x) && PyLong_Check(y);
+}
+
 // Converts a coordinate that is not an int the way CPython 3.8's
 // PyLong_AsLongLong does; see coordinate_value.
 bool non_int_coordinate_value(PyObject *item, float &value);

@@ -79,14 +79,29 @@ bool prepare_curve(PyObject *points, PyObject *weights, RationalCurve &curve) {
       raise_point_not_a_list(index, point);
       return false;
     }
-    const OwnedRef x = coordinate_item(point, 0);
-    const OwnedRef y = coordinate_item(point, 1);
+    // Two ints are borrowed: nothing from here to their conversion can run
+    // Python code. Other coordinates are held until converted.
+    PyObject *int_x;
+    PyObject *int_y;
+    const bool ints = int_coordinates(point, int_x, int_y);
+    OwnedRef x;
+    OwnedRef y;
+    if (!ints) {
+      x = coordinate_item(point, 0);
+      y = coordinate_item(point, 1);
+    }
     if (!PyFloat_Check(weight)) {
       raise_weight_error(index, weight);
       return false;
     }
     // Read before any conversion can run Python code that frees the weight.
     curve.weight[index] = PyFloat_AS_DOUBLE(weight);
+    if (ints) {
+      if (!coordinate_value(int_x, curve.x[index]) ||
+          !coordinate_value(int_y, curve.y[index]))
+        return false;
+      continue;
+    }
     if (!is_coordinate(x) || !is_coordinate(y)) {
       raise_coordinate_error(index, x, y);
       return false;

@@ -137,6 +137,9 @@ SIX = [[k, k] for k in range(6)]
         ([[5], [1, 1]], M4 % ("1st", "5", "<NULL>")),
         ([[0, 0], []], M4 % ("2nd", "<NULL>", "<NULL>")),
         ([[0, 0], ["1", 2**70]], M4 % ("2nd", "'1'", str(2**70))),
+        # Number tests come before any conversion: an int too large for 64
+        # bits at the 1st point does not hide a string at the 2nd.
+        ([[2**64, 0], ["a", 1]], M4 % ("2nd", "'a'", "1")),
         (SIX[:3] + [(3, 3)] + SIX[4:], M5 % ("(3, 3)", 3)),
         ([["a", 0]] + SIX[1:5] + [7], M6 % ("'a'", "0", 0)),
         (SIX[:5] + [[5]], M6 % ("5", "<NULL>", 5)),

@@ -19,6 +19,14 @@ SIX = [[k, 2 * k] for k in range(6)]
 E = Arcwright.GraphicsError
 
 
+class Float(float):
+    """A parameter that takes the parser's path."""
+
+
+class Int(int):
+    """An integer that takes the parser's or the slots' path."""
+
+
 class BadRepr:
     """A coordinate that fails the number test and cannot be shown."""
 
@@ -29,6 +37,10 @@ class BadRepr:
 CASES = [
     # name, call, args, kwargs, the error the call raises (None: succeeds)
     ("factorial", factorial, (25,), {}, None),
+    ("factorial parser path", factorial, (Int(25),), {}, None),
+    ("combination parser path", combination, (20, Index(10)), {}, None),
+    ("bernstein parser path", bernstein_polynomial, (3, 7, Float(0.25)), {},
+     None),
     ("combination", combination, (20, 10), {}, None),
     ("bernstein", bernstein_polynomial, (3, 7, 0.25), {}, None),
     ("zero divisor combination", combination, (100, 50), {}, ZeroDivisionError),
@@ -41,6 +53,9 @@ CASES = [
     ("bezier closed form", bezier_curve, (0.3, [[0, 0], [1.5, 2], [Index(3), 4]]),
      {}, None),
     ("bezier one point", bezier_curve, (0.3, [[7, 8]]), {}, None),
+    ("bezier parser path", bezier_curve, (Float(0.3), SIX), {}, None),
+    ("bezier parser path error", bezier_curve, (Float(0.3), SIX, 1), {},
+     TypeError),
     ("bezier sum", bezier_curve, (0.3, SIX + [[True, 1.0]]), {}, None),
     ("M1", bezier_curve, (0.5, (1, 2)), {}, E),
     ("M2", bezier_curve, (0.5, [[0, 0]] * 21), {}, E),
@@ -76,11 +91,16 @@ CASES = [
     ("rational overflow", rational_bezier_curve, (0.5, [[0, 2**64]], [1.0]), {},
      OverflowError),
     ("rational parser", rational_bezier_curve, (0.5, []), {}, TypeError),
+    ("rational parser path", rational_bezier_curve,
+     (Float(0.5), [[0, 0], [1, 2]], [1.0, 2.0]), {}, None),
     ("Colour", Colour, (1, 2, 3), {}, None),
     ("ColourRGB", ColourRGB, (), {"blue": 300}, None),
     ("ColourCMYK", ColourCMYK, (10, 20, 30, 40), {}, None),
     ("ColourHex", ColourHex, (b"#ff8000",), {}, None),
     ("ColourHex default", ColourHex, (), {}, None),
+    ("ColourRGB slot path", ColourRGB, (Int(1), 2), {}, None),
+    ("ColourCMYK slot path", ColourCMYK, (1, 2), {"k": 3}, None),
+    ("ColourHex slot path", ColourHex, (), {"colour": b"#ff8000"}, None),
     ("ColourRGB parser", ColourRGB, (1.5,), {}, TypeError),
     ("ColourCMYK parser", ColourCMYK, (), {"cyan": 1}, TypeError),
     ("ColourHex type", ColourHex, ("#ff8000",), {}, TypeError),
