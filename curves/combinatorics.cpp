@@ -2,6 +2,7 @@
 #include "combinatorics.h"
 
 #include "arguments.h"
+#include "basis.h"
 #include "curves.h"
 #include "owned_ref.h"
 
@@ -66,7 +67,7 @@ PyObject *bernstein_polynomial(PyObject *, PyObject *const *args,
     if (!parsed || !PyArg_ParseTuple(parsed.get(), "iif", &i, &n, &t))
       return nullptr;
   }
-  const std::optional<float> value = bernstein_basis(i, n, t);
+  const std::optional<float> value = bernstein_value(i, n, t);
   if (!value) {
     const quorvane::OwnedRef parameter(PyFloat_FromDouble(t));
     if (!parameter)
