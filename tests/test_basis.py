@@ -1,0 +1,128 @@
+"""The Bernstein basis by multiplication behind a rounding test gives the
+bits of the specified pow route: the native program beside this file, built
+by the project's build description with the modules' own flags, and the
+modules on the inputs where the unguarded shortcut is wrong."""
+
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+
+import pytest
+
+from Arcwright import bernstein_polynomial, bezier_curve, rational_bezier_curve
+from reference import bernstein, bits, f32, rational_bezier, same_point
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def read_flips():
+    """(i, n, t) of every case the sweep found where the plain product
+    rounds otherwise than the pow route."""
+    with open(os.path.join(HERE, "basis_flips.inc"), encoding="utf-8") as table:
+        rows = re.findall(r"\{(\d+), (\d+), 0x([0-9a-f]{8})u\}", table.read())
+    return [(int(i), int(n), struct.unpack("<f", bytes.fromhex(t)[::-1])[0])
+            for i, n, t in rows]
+
+
+FLIPS = read_flips()
+
+
+def plain_product(i, n, t):
+    """The powers multiplied out in double, with no rounding test."""
+    t = f32(t)
+    s = f32(1.0 - t)
+    t_power = s_power = 1.0
+    for _ in range(i):
+        t_power *= t
+    for _ in range(n - i):
+        s_power *= s
+    return f32(s_power * (t_power * math.comb(n, i)))
+
+
+def test_the_flips_are_flips():
+    assert FLIPS
+    for i, n, t in FLIPS:
+        assert bits(plain_product(i, n, t)) != bits(bernstein(i, n, t)), \
+            (i, n, t.hex())
+
+
+@pytest.mark.parametrize("i, n, t", FLIPS, ids=lambda v: str(v))
+def test_basis_at_the_flips(i, n, t):
+    expected = bernstein(i, n, t)
+    assert bits(bernstein_polynomial(i, n, t)) == bits(expected)
+    # Through a curve: the only nonzero control point is the ith, [1, -1],
+    # so the Bernstein sum of six or more points is that basis value.
+    if n >= 5:
+        points = [[0, 0]] * (n + 1)
+        points[i] = [1, -1]
+        assert same_point(bezier_curve(t, points), [expected, -expected])
+        weights = [1.0 + k for k in range(n + 1)]
+        assert same_point(rational_bezier_curve(t, points, weights),
+                          rational_bezier(t, points, weights))
+
+
+@pytest.mark.parametrize("t", [0.0, -0.0, 1.0, 0.5, -1.0, 2.0, 2.0**-50,
+                               2.0**-51, 2.0**50, -(2.0**50), 2.0**-149,
+                               math.inf, -math.inf, math.nan])
+def test_ends_and_edges_of_the_domain(t):
+    # Signed zeros come out exactly as the pow route gives them.
+    for n in range(20):
+        for i in range(n + 1):
+            assert bits(bernstein_polynomial(i, n, t)) == \
+                bits(bernstein(i, n, t)), (i, n, t)
+    points = [[3 * k + 1, -(5 * k) - 2] for k in range(20)]
+    for count in (1, 6, 13, 20):
+        assert same_point(bezier_curve(t, points[:count]),
+                          [sum_point(t, points[:count], axis)
+                           for axis in (0, 1)])
+
+
+def sum_point(t, points, axis):
+    total = 0.0
+    for i, point in enumerate(points):
+        total = f32(total + f32(point[axis] * bernstein(i, len(points) - 1, t)))
+    return total
+
+
+def find_cmake():
+    # The cmake of this environment (the test extra installs one) first.
+    here = os.path.dirname(sys.executable)
+    return shutil.which("cmake", path=here + os.pathsep + os.environ["PATH"])
+
+
+@pytest.fixture(scope="module")
+def basis_check(tmp_path_factory):
+    if not os.path.exists(os.path.join(ROOT, "curves", "basis.h")):
+        pytest.skip("the C++ sources are not beside these tests")
+    cmake = find_cmake()
+    assert cmake, "cmake is needed to build the native test program"
+    build = str(tmp_path_factory.mktemp("native"))
+    configure = [cmake, "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                 "-DQUORVANE_NATIVE_TESTS=ON",
+                 "-DPython_EXECUTABLE=" + sys.executable]
+    if shutil.which("ninja", path=os.path.dirname(sys.executable)
+                    + os.pathsep + os.environ["PATH"]):
+        configure += ["-G", "Ninja"]
+    # The flags of a build under test, such as -march=native.
+    extra = os.environ.get("QUORVANE_NATIVE_TEST_FLAGS")
+    if extra:
+        configure.append("-DQUORVANE_EXTRA_FLAGS=" + extra)
+    for command in (configure, [cmake, "--build", build, "--target",
+                                "basis_check"]):
+        result = subprocess.run(command, capture_output=True, text=True)
+        assert result.returncode == 0, result.stdout[-3000:] + result.stderr[-3000:]
+    return os.path.join(build, "basis_check")
+
+
+def test_native_comparison_with_the_pow_route(basis_check):
+    result = subprocess.run([basis_check], capture_output=True, text=True,
+                            timeout=900)
+    print(result.stdout)
+    assert result.returncode == 0, result.stdout[-5000:]
+    summary = result.stdout.strip().splitlines()[-1]
+    assert ", differences: 0," in summary and "(not flips: 0)" in summary
