@@ -3,6 +3,7 @@
 #include "basis.h"
 #include "coordinates.h"
 #include "curves.h"
+#include "parameters.h"
 
 namespace arcwright {
 
@@ -90,6 +91,8 @@ struct BezierCurve {
   Py_ssize_t count = 0;
   float x[max_control_points];
   float y[max_control_points];
+  // C(count - 1, i), for the Bernstein sum.
+  double binomial[max_control_points];
 };
 
 // What reading the coordinates as ints gave.
@@ -221,8 +224,10 @@ bool prepare_curve(PyObject *points, BezierCurve &curve) {
         "hold at least one control point");
     return false;
   }
-  return is_closed_form(curve.count) ? prepare_closed_form(points, curve)
-                                     : prepare_bernstein_sum(points, curve);
+  if (is_closed_form(curve.count))
+    return prepare_closed_form(points, curve);
+  binomial_row(static_cast<int>(curve.count - 1), curve.binomial);
+  return prepare_bernstein_sum(points, curve);
 }
 
 Point closed_form_point(const BezierCurve &curve, float t) {
@@ -239,7 +244,7 @@ Point closed_form_point(const BezierCurve &curve, float t) {
 
 Point bernstein_sum_point(const BezierCurve &curve, float t) {
   float weight[max_control_points];
-  basis_row(static_cast<int>(curve.count - 1), t, weight);
+  basis_row(static_cast<int>(curve.count - 1), t, curve.binomial, weight);
   Point point{0.0f, 0.0f};
   for (Py_ssize_t index = 0; index < curve.count; ++index) {
     point.x = point.x + curve.x[index] * weight[index];
@@ -274,6 +279,32 @@ PyObject *bezier_curve(PyObject *, PyObject *const *args, Py_ssize_t nargs,
   if (!prepare_curve(points, curve))
     return nullptr;
   return make_point(curve_point(curve, t));
+}
+
+// The control points are tested and converted once, exactly as one call of
+// bezier_curve does, before any parameter is looked at; each point is then
+// the one bezier_curve gives at that parameter.
+PyObject *bezier_curve_points(PyObject *, PyObject *const *args,
+                              Py_ssize_t nargs, PyObject *kwnames) {
+  if (quorvane::refuse_keywords("bezier_curve_points", kwnames))
+    return nullptr;
+  PyObject *ts;
+  PyObject *points;
+  if (nargs == 2) {
+    ts = args[0];
+    points = args[1];
+  } else {
+    const OwnedRef parsed = quorvane::argument_tuple(args, nargs);
+    // Only ever fails here, with the parser's message for the count.
+    if (parsed)
+      PyArg_ParseTuple(parsed.get(), "OO", &ts, &points);
+    return nullptr;
+  }
+  BezierCurve curve;
+  if (!prepare_curve(points, curve))
+    return nullptr;
+  return points_at_parameters(
+      ts, [&curve](float t) { return curve_point(curve, t); });
 }
 
 } // namespace arcwright

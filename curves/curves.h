@@ -22,5 +22,9 @@ PyObject *bezier_curve(PyObject *module, PyObject *const *args,
                        Py_ssize_t nargs, PyObject *kwnames);
 PyObject *rational_bezier_curve(PyObject *module, PyObject *const *args,
                                 Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve_points(PyObject *module, PyObject *const *args,
+                              Py_ssize_t nargs, PyObject *kwnames);
+PyObject *rational_bezier_curve_points(PyObject *module, PyObject *const *args,
+                                       Py_ssize_t nargs, PyObject *kwnames);
 
 } // namespace arcwright

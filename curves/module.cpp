@@ -26,6 +26,16 @@ PyMethodDef curve_methods[] = {
      METH_FASTCALL | METH_KEYWORDS,
      "rational_bezier_curve(t, control_points, weights): calculates the "
      "rational bezier curve at point t for control_points & weights"},
+    {"bezier_curve_points", quorvane::method_table_entry(bezier_curve_points),
+     METH_FASTCALL | METH_KEYWORDS,
+     "bezier_curve_points(ts, control_points): calculates the bezier curve "
+     "at every point t of ts for control_points"},
+    {"rational_bezier_curve_points",
+     quorvane::method_table_entry(rational_bezier_curve_points),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rational_bezier_curve_points(ts, control_points, weights): calculates "
+     "the rational bezier curve at every point t of ts for control_points & "
+     "weights"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -3,6 +3,7 @@
 #include "basis.h"
 #include "coordinates.h"
 #include "curves.h"
+#include "parameters.h"
 
 namespace arcwright {
 
@@ -35,6 +36,8 @@ struct RationalCurve {
   float x[max_control_points];
   float y[max_control_points];
   double weight[max_control_points];
+  // C(count - 1, i).
+  double binomial[max_control_points];
 };
 
 // Tests and reads both lists as a call of rational_bezier_curve does, with
@@ -68,6 +71,8 @@ bool prepare_curve(PyObject *points, PyObject *weights, RationalCurve &curve) {
                       "match the length of control_points");
     return false;
   }
+  if (curve.count > 0)
+    binomial_row(static_cast<int>(curve.count - 1), curve.binomial);
   for (Py_ssize_t index = 0; index < curve.count; ++index) {
     PyObject *point = list_element(points, index);
     if (!point)
@@ -118,7 +123,7 @@ bool prepare_curve(PyObject *points, PyObject *weights, RationalCurve &curve) {
 Point curve_point(const RationalCurve &curve, float t) {
   float basis[max_control_points];
   if (curve.count > 0)
-    basis_row(static_cast<int>(curve.count - 1), t, basis);
+    basis_row(static_cast<int>(curve.count - 1), t, curve.binomial, basis);
   float x_sum = 0.0f;
   float y_sum = 0.0f;
   float weight_sum = 0.0f;
@@ -156,6 +161,34 @@ PyObject *rational_bezier_curve(PyObject *, PyObject *const *args,
   if (!prepare_curve(points, weights, curve))
     return nullptr;
   return make_point(curve_point(curve, t));
+}
+
+// Both lists are tested and read once, exactly as one call of
+// rational_bezier_curve does, before any parameter is looked at; each point
+// is then the one rational_bezier_curve gives at that parameter.
+PyObject *rational_bezier_curve_points(PyObject *, PyObject *const *args,
+                                       Py_ssize_t nargs, PyObject *kwnames) {
+  if (quorvane::refuse_keywords("rational_bezier_curve_points", kwnames))
+    return nullptr;
+  PyObject *ts;
+  PyObject *points;
+  PyObject *weights;
+  if (nargs == 3) {
+    ts = args[0];
+    points = args[1];
+    weights = args[2];
+  } else {
+    const OwnedRef parsed = quorvane::argument_tuple(args, nargs);
+    // Only ever fails here, with the parser's message for the count.
+    if (parsed)
+      PyArg_ParseTuple(parsed.get(), "OOO", &ts, &points, &weights);
+    return nullptr;
+  }
+  RationalCurve curve;
+  if (!prepare_curve(points, weights, curve))
+    return nullptr;
+  return points_at_parameters(
+      ts, [&curve](float t) { return curve_point(curve, t); });
 }
 
 } // namespace arcwright

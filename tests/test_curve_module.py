@@ -16,6 +16,11 @@ DOCS = {
     "rational_bezier_curve": "rational_bezier_curve(t, control_points, "
     "weights): calculates the rational bezier curve at point t for "
     "control_points & weights",
+    "bezier_curve_points": "bezier_curve_points(ts, control_points): "
+    "calculates the bezier curve at every point t of ts for control_points",
+    "rational_bezier_curve_points": "rational_bezier_curve_points(ts, "
+    "control_points, weights): calculates the rational bezier curve at every "
+    "point t of ts for control_points & weights",
 }
 
 
@@ -60,6 +65,9 @@ def test_raised_class_is_the_published_one():
         ("bernstein_polynomial", (1, 2), {"t": 0.5}),
         ("bezier_curve", (0.5,), {"control_points": [[0, 0], [1, 1]]}),
         ("rational_bezier_curve", (0.5, [[0, 0]]), {"weights": [1.0]}),
+        ("bezier_curve_points", ([0.5],), {"control_points": [[0, 0]]}),
+        ("rational_bezier_curve_points", ([0.5], [[0, 0]]),
+         {"weights": [1.0]}),
     ],
 )
 def test_keywords_refused(name, args, kwargs):
