@@ -82,6 +82,8 @@ sanitizer_job() {
     python3 -m pip install ".[test]" -C cmake.build-type=RelWithDebInfo \
       -C "cmake.define.QUORVANE_EXTRA_FLAGS=$flags" \
       -C "cmake.define.QUORVANE_EXTRA_LINK_FLAGS=-fsanitize=address,undefined" &&
+    # numpy arrays as buffers of parameters, read under the sanitizers too
+    python3 -m pip install -q numpy &&
     ldd "$(python3 -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')"/Arcwright.*.so |
       grep -q libasan &&
     # The interpreter itself is not instrumented: its own allocations at exit

@@ -293,3 +293,20 @@ def rational_bezier(t, points, weights):
         total = add(total, a)
         y = add(y, mul(coordinate(py), a))
     return [div(x, total), div(y, total)]
+
+
+def bezier_points(ts, points):
+    """bezier_curve_points: the control points are checked (and their
+    conversions fail) as for one call, before any parameter is looked at;
+    then one point per parameter."""
+    bezier(0.0, points)
+    return [bezier(t, points) for t in ts]
+
+
+def rational_bezier_points(ts, points, weights):
+    rational_bezier(0.0, points, weights)
+    return [rational_bezier(t, points, weights) for t in ts]
+
+
+def same_points(a, b):
+    return len(a) == len(b) and all(same_point(p, q) for p, q in zip(a, b))

@@ -7,6 +7,7 @@ PRELUDE = """
 import gc, sys, threading, warnings
 import Arcwright, Tintwell
 from Arcwright import bezier_curve, rational_bezier_curve, GraphicsError
+from Arcwright import bezier_curve_points, rational_bezier_curve_points
 warnings.simplefilter("ignore", DeprecationWarning)
 
 def expect(error, call, *args):
@@ -146,6 +147,78 @@ SCENARIOS = {
         assert bezier_curve(0.5, wide) == [1.0, 2.0]
         huge = [[10**6, 10**6]] * 3
         assert bezier_curve(0.5, huge) == [1e6, 1e6]
+        """,
+    "many parameters: conversions that empty the lists and the parameters": """
+        from array import array
+        for count in (1, 3, 6, 20):
+            for victim in range(count):
+                points = [[k, k] for k in range(count)]
+                weights = [1.0] * count
+                ts = [k / 10 for k in range(11)]
+                buffer = array("d", ts)
+                class Emptying:
+                    def __index__(self):
+                        for point in points:
+                            del point[:]
+                        del points[:]
+                        del weights[:]
+                        del ts[:]
+                        try:
+                            del buffer[:]
+                        except BufferError:
+                            pass
+                        gc.collect()
+                        return 5
+                points[victim] = [Emptying(), Emptying()]
+                kept = list(points)
+                for call, args in ((bezier_curve_points, (ts, points)),
+                                   (bezier_curve_points, (buffer, points)),
+                                   (rational_bezier_curve_points,
+                                    (ts, points, weights))):
+                    try:
+                        result = call(*args)
+                    except (IndexError, GraphicsError):
+                        continue
+                    assert all(len(point) == 2 for point in result)
+                del kept
+        """,
+    "many parameters: parameters that change the lists and themselves": """
+        points = [[k, k] for k in range(8)]
+        weights = [1.0] * 8
+        ts = []
+        class Parameter:
+            def __float__(self):
+                points.clear()
+                weights.clear()
+                ts.clear()
+                gc.collect()
+                return 0.5
+        ts[:] = [Parameter(), 0.25, Parameter()]
+        assert len(bezier_curve_points(ts, points)) == 1
+        points[:] = [[k, k] for k in range(8)]
+        ts[:] = [Parameter(), 0.25]
+        assert len(rational_bezier_curve_points(ts, points, [1.0] * 8)) == 1
+        def parameters():
+            yield 0.5
+            points.clear()
+            gc.collect()
+            yield 0.25
+            raise KeyError("part-way")
+        points[:] = [[k, k] for k in range(8)]
+        caught = expect(KeyError, bezier_curve_points, parameters(), points)
+        """,
+    "many parameters: a million of them": """
+        from array import array
+        points = [[k, -k] for k in range(20)]
+        count = 10**6
+        ts = array("d", [k / count for k in range(count)])
+        result = bezier_curve_points(ts, points)
+        assert len(result) == count and result[0] == [0.0, 0.0]
+        assert result[-1] == bezier_curve(ts[-1], points)
+        del result
+        result = rational_bezier_curve_points(
+            (k / count for k in range(count)), points[:4], [1.0] * 4)
+        assert len(result) == count
         """,
     "colour texts of megabytes": """
         for size in (2**20, 8 * 2**20):

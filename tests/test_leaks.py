@@ -11,7 +11,9 @@ import pytest
 import Arcwright
 import Tintwell
 from Arcwright import bernstein_polynomial, bezier_curve, combination, factorial
-from Arcwright import rational_bezier_curve
+from Arcwright import bezier_curve_points, rational_bezier_curve
+from Arcwright import rational_bezier_curve_points
+from array import array
 from conftest import Index
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
 
@@ -25,6 +27,18 @@ class Float(float):
 
 class Int(int):
     """An integer that takes the parser's or the slots' path."""
+
+
+def raising_part_way():
+    """A fresh generator each call: two parameters, then an error."""
+
+    class Parameters:
+        def __iter__(self):
+            yield 0.25
+            yield 0.5
+            raise KeyError("part-way")
+
+    return Parameters()
 
 
 class BadRepr:
@@ -93,6 +107,37 @@ CASES = [
     ("rational parser", rational_bezier_curve, (0.5, []), {}, TypeError),
     ("rational parser path", rational_bezier_curve,
      (Float(0.5), [[0, 0], [1, 2]], [1.0, 2.0]), {}, None),
+    ("points list", bezier_curve_points, ([0.0, 0.5, Float(1.0)], SIX), {},
+     None),
+    ("points closed form", bezier_curve_points,
+     (range(4), [[0, 0], [1.5, 2], [Index(3), 4]]), {}, None),
+    ("points buffer", bezier_curve_points, (array("d", [0.1, 0.9]), SIX), {},
+     None),
+    ("points float buffer", bezier_curve_points, (array("f", [0.1]), SIX),
+     {}, None),
+    ("points bytes", bezier_curve_points, (b"\x00\x01", SIX), {}, None),
+    ("points not iterable", bezier_curve_points, (5, SIX), {}, TypeError),
+    ("points bad parameter", bezier_curve_points, ([0.5, "x"], SIX), {},
+     TypeError),
+    ("points raising part-way", bezier_curve_points,
+     (raising_part_way(), SIX), {}, KeyError),
+    ("points bad curve", bezier_curve_points, ([0.5], SIX[:5] + [["x", 5]]),
+     {}, E),
+    ("points overflow", bezier_curve_points, ([0.5], [[0, 2**64]]), {},
+     OverflowError),
+    ("points count", bezier_curve_points, ([0.5],), {}, TypeError),
+    ("points keyword", bezier_curve_points, ([0.5],), {"control_points": SIX},
+     TypeError),
+    ("rational points", rational_bezier_curve_points,
+     ([0.0, 0.5], [[0, 0], [10, 10.5], [20, 0]], [1.0, 2.0, 1.0]), {}, None),
+    ("rational points buffer", rational_bezier_curve_points,
+     (array("d", [0.5]), [[0, 0]], [1.0]), {}, None),
+    ("rational points raising part-way", rational_bezier_curve_points,
+     (raising_part_way(), [[0, 0]], [1.0]), {}, KeyError),
+    ("rational points bad weight", rational_bezier_curve_points,
+     ([0.5], [[0, 0]], [1]), {}, E),
+    ("rational points count", rational_bezier_curve_points, ([0.5], []), {},
+     TypeError),
     ("Colour", Colour, (1, 2, 3), {}, None),
     ("ColourRGB", ColourRGB, (), {"blue": 300}, None),
     ("ColourCMYK", ColourCMYK, (10, 20, 30, 40), {}, None),
@@ -144,7 +189,9 @@ def deprecation_filter(request):
 def test_reference_counts_are_unchanged(
     call, args, kwargs, error, deprecation_filter
 ):
-    float_coordinates = call in (bezier_curve, rational_bezier_curve) and any(
+    curves = (bezier_curve, rational_bezier_curve, bezier_curve_points,
+              rational_bezier_curve_points)
+    float_coordinates = call in curves and any(
         isinstance(item, float) for item in flatten(args[1:2], [])
     )
     if deprecation_filter == "error" and float_coordinates and error is None:
