@@ -39,7 +39,11 @@ static int read_coordinate(PyObject *item, float *value) {
   return 0;
 }
 
-static PyObject *point(float x, float y) {
+static PyObject *point_or_null(float x, float y);
+
+static PyObject *point(float x, float y) { return point_or_null(x, y); }
+
+static PyObject *point_or_null(float x, float y) {
   PyObject *result = PyList_New(2);
   if (!result)
     return NULL;
@@ -207,6 +211,63 @@ static PyObject *fast_parse_basis(PyObject *self, PyObject *const *args,
   return PyFloat_FromDouble((double)(t + (float)(i + n)));
 }
 
+/* A curve sampled at many parameters: the coordinates read once, then for
+ * each parameter of a list the powers by multiplication and the Bernstein
+ * sum in single precision, and the same [x, y] lists built. */
+static PyObject *sample_curve(PyObject *self, PyObject *const *args,
+                              Py_ssize_t nargs) {
+  float xs[20], ys[20];
+  double binomial[20] = {1.0};
+  Py_ssize_t count, n, parameters;
+  PyObject *result;
+  if (nargs != 2 || !PyList_Check(args[0]) || !PyList_Check(args[1]))
+    return bad_arguments();
+  count = PyList_GET_SIZE(args[1]);
+  if (count < 1 || count > 20)
+    return bad_arguments();
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject *element = PyList_GET_ITEM(args[1], i);
+    if (!PyList_Check(element) || PyList_GET_SIZE(element) < 2 ||
+        read_coordinate(PyList_GET_ITEM(element, 0), &xs[i]) < 0 ||
+        read_coordinate(PyList_GET_ITEM(element, 1), &ys[i]) < 0)
+      return bad_arguments();
+  }
+  n = count - 1;
+  for (Py_ssize_t i = 1; i <= n; ++i)
+    binomial[i] = binomial[i - 1] * (double)(n - i + 1) / (double)i;
+  parameters = PyList_GET_SIZE(args[0]);
+  result = PyList_New(parameters);
+  if (!result)
+    return NULL;
+  for (Py_ssize_t k = 0; k < parameters; ++k) {
+    double t_power[20], s_power[20];
+    float t, s, x = 0.0f, y = 0.0f;
+    PyObject *point;
+    if (fast_float(PyList_GET_ITEM(args[0], k), &t) < 0) {
+      Py_DECREF(result);
+      return bad_arguments();
+    }
+    s = 1.0f - t;
+    t_power[0] = s_power[0] = 1.0;
+    for (Py_ssize_t i = 1; i <= n; ++i) {
+      t_power[i] = t_power[i - 1] * t;
+      s_power[i] = s_power[i - 1] * s;
+    }
+    for (Py_ssize_t i = 0; i <= n; ++i) {
+      float weight = (float)(s_power[n - i] * (t_power[i] * binomial[i]));
+      x += xs[i] * weight;
+      y += ys[i] * weight;
+    }
+    point = point_or_null(x, y);
+    if (!point) {
+      Py_DECREF(result);
+      return NULL;
+    }
+    PyList_SET_ITEM(result, k, point);
+  }
+  return result;
+}
+
 typedef struct {
   PyObject_HEAD int red, green, blue;
   char colour[8];
@@ -332,6 +393,8 @@ static PyMethodDef methods[] = {
      METH_FASTCALL, NULL},
     {"fast_parse_basis", (PyCFunction)(void (*)(void))fast_parse_basis,
      METH_FASTCALL, NULL},
+    {"sample_curve", (PyCFunction)(void (*)(void))sample_curve, METH_FASTCALL,
+     NULL},
     {NULL, NULL, 0, NULL},
 };
 

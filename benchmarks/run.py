@@ -103,6 +103,38 @@ def bezier_package(bezier, np):
     return evaluate
 
 
+def numpy_matrix(np):
+    """The Bernstein matrix of all parameters at once, then one product."""
+
+    def evaluate(ts, points):
+        array = np.asarray(points, dtype=float)
+        n = len(array) - 1
+        i = np.arange(n + 1)
+        t = np.asarray(ts, dtype=float)[:, None]
+        comb = np.array([math.comb(n, k) for k in i], dtype=float)
+        return ((comb * t**i * (1 - t) ** (n - i)) @ array).tolist()
+
+    return evaluate
+
+
+def bezier_multi(bezier, np, as_lists):
+    def evaluate(ts, points):
+        nodes = np.asfortranarray(np.asarray(points, dtype=float).T)
+        curve = bezier.Curve(nodes, degree=len(points) - 1)
+        values = curve.evaluate_multi(np.asarray(ts, dtype=float))
+        return values.T.tolist() if as_lists else values
+
+    return evaluate
+
+
+def loop_of_calls(ts, points):
+    curve = Arcwright.bezier_curve
+    return [curve(t, points) for t in ts]
+
+
+SAMPLES = 100
+
+
 def control_points(count):
     return [[37 * k + 11, (-1) ** k * (53 * k + 7)] for k in range(count)]
 
@@ -154,6 +186,24 @@ def rows(floor):
             if bezier is not None:
                 contenders["bezier"] = (bezier_package(bezier, np), (0.3, points))
         yield ("bezier_curve", "bezier_curve, %d points" % count, contenders)
+    ts = [k / (SAMPLES - 1) for k in range(SAMPLES)]
+    for count in range(2, 21):
+        points = control_points(count)
+        contenders = {
+            "module": (Arcwright.bezier_curve_points, (ts, points)),
+            "floor": (floor.sample_curve, (ts, points)),
+            "reference": (loop_of_calls, (ts, points)),
+        }
+        if np is not None:
+            contenders["numpy"] = (numpy_matrix(np), (ts, points))
+            if bezier is not None:
+                contenders["bezier"] = (bezier_multi(bezier, np, False),
+                                        (ts, points))
+                contenders["bezier lists"] = (bezier_multi(bezier, np, True),
+                                              (ts, points))
+        yield ("bezier_curve_points",
+               "bezier_curve_points, %d parameters, %d points" % (SAMPLES, count),
+               contenders)
     for count in (1, 4, 6, 10, 20):
         points = control_points(count)
         weights = [1.0 + k % 3 for k in range(count)]
@@ -221,7 +271,7 @@ def markdown(all_rows, best, before):
     peers = sorted({n for _, _, c in all_rows for n in c} - set(OWN))
     head = (["case"] + (["before ns"] if before else [])
             + ["module ns", "floor ns", "module / floor", "pow floor ns",
-               "module / pow floor", "stdlib or pure Python ns", "speed-up"]
+               "module / pow floor", "reference ns", "speed-up"]
             + ["%s ns" % p for p in peers])
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for (_, label, _), times in zip(all_rows, best):
@@ -255,15 +305,19 @@ def plot(all_rows, best, path):
         return False
     series = {}
     for (group, label, _), times in zip(all_rows, best):
-        if group != "bezier_curve":
-            continue
-        count = int(label.split(", ")[1].split()[0])
-        for name, ns in times.items():
-            series.setdefault(name, []).append((count, ns))
+        if group == "bezier_curve":
+            count = int(label.split(", ")[1].split()[0])
+            for name, ns in times.items():
+                series.setdefault(name, []).append((count, ns))
+        elif group == "bezier_curve_points":
+            count = int(label.split(", ")[2].split()[0])
+            series.setdefault("bezier_curve_points, per parameter", []).append(
+                (count, times["module"] / SAMPLES))
     figure, axes = plt.subplots(figsize=(8, 5))
     for name, values in series.items():
         axes.plot(*zip(*values), marker="o",
-                  label="pure Python" if name == "reference" else name)
+                  label="pure Python" if name == "reference" else name,
+                  linestyle="--" if "per parameter" in name else "-")
     axes.set_yscale("log")
     axes.set_xlabel("control points")
     axes.set_ylabel("ns per call (best round)")

@@ -77,11 +77,16 @@ inline PowerDomain power_domain(float t, float s) {
   return PowerDomain::outside;
 }
 
-// x**0 .. x**degree by repeated multiplication, in double.
-inline void powers(double x, int degree, double *power) {
-  power[0] = 1.0;
-  for (int k = 1; k <= degree; ++k)
-    power[k] = power[k - 1] * x;
+// t**0 .. t**degree and s**0 .. s**degree by repeated multiplication, in
+// double, in one pass.
+inline void powers(double t, double s, int degree, double *t_power,
+                   double *s_power) {
+  t_power[0] = 1.0;
+  s_power[0] = 1.0;
+  for (int k = 1; k <= degree; ++k) {
+    t_power[k] = t_power[k - 1] * t;
+    s_power[k] = s_power[k - 1] * s;
+  }
 }
 
 // r = s**(degree - i) * (t**i * C(degree, i)) for every i, as the specified
@@ -90,8 +95,8 @@ inline void multiplied_row(int degree, float t, const double *binomial,
                            double *r) {
   double t_power[max_degree + 1];
   double s_power[max_degree + 1];
-  powers(static_cast<double>(t), degree, t_power);
-  powers(static_cast<double>(1.0f - t), degree, s_power);
+  powers(static_cast<double>(t), static_cast<double>(1.0f - t), degree, t_power,
+         s_power);
   for (int i = 0; i <= degree; ++i)
     r[i] = s_power[degree - i] * (t_power[i] * binomial[i]);
 }
@@ -153,8 +158,7 @@ inline std::optional<float> bernstein_value(std::int32_t i, std::int32_t n,
     return bernstein_basis(i, n, t);
   double t_power[max_degree + 1];
   double s_power[max_degree + 1];
-  powers(static_cast<double>(t), i, t_power);
-  powers(static_cast<double>(s), n - i, s_power);
+  powers(static_cast<double>(t), static_cast<double>(s), n, t_power, s_power);
   const auto binomial = static_cast<double>(*combination_value(n, i));
   const double r = s_power[n - i] * (t_power[i] * binomial);
   if (domain == PowerDomain::exact_ends)

@@ -132,18 +132,4 @@ PyObject *raise_curve_error(const char *message) {
   return nullptr;
 }
 
-PyObject *make_point(Point point) {
-  OwnedRef list(PyList_New(2));
-  if (!list)
-    return nullptr;
-  const float coordinates[2] = {point.x, point.y};
-  for (Py_ssize_t index = 0; index < 2; ++index) {
-    PyObject *value = PyFloat_FromDouble(coordinates[index]);
-    if (!value)
-      return nullptr;
-    PyList_SET_ITEM(list.get(), index, value);
-  }
-  return list.release();
-}
-
 } // namespace arcwright

@@ -102,6 +102,21 @@ struct Point {
 };
 
 // A new list [x, y] of two floats, each exactly the single-precision value.
-PyObject *make_point(Point point);
+// Here, where every evaluator can inline it: a sampling call builds one per
+// parameter.
+inline PyObject *make_point(Point point) {
+  OwnedRef list(PyList_New(2));
+  if (!list)
+    return nullptr;
+  PyObject *x = PyFloat_FromDouble(static_cast<double>(point.x));
+  if (!x)
+    return nullptr;
+  PyList_SET_ITEM(list.get(), 0, x);
+  PyObject *y = PyFloat_FromDouble(static_cast<double>(point.y));
+  if (!y)
+    return nullptr;
+  PyList_SET_ITEM(list.get(), 1, y);
+  return list.release();
+}
 
 } // namespace arcwright
