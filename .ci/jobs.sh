@@ -115,11 +115,13 @@ debug_interpreter_job() {
 
 static_checks_job() {
   cd "$(mktemp -d -p "$CI_WORK")" && git clone -q "$CI_ORIGIN" src && cd src || return 1
-  local sources=(curves/*.cpp curves/*.h colours/*.cpp colours/*.h common/*.h)
+  local sources=(curves/*.cpp curves/*.h colours/*.cpp colours/*.h common/*.h
+    tests/*.cpp)
   clang-format --dry-run --Werror "${sources[@]}" || return 1
   cmake -S . -B build -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+    -DQUORVANE_NATIVE_TESTS=ON \
     -DPython_EXECUTABLE="$(command -v python3)" >/dev/null || return 1
-  clang-tidy -p build --quiet curves/*.cpp colours/*.cpp 2>&1 |
+  clang-tidy -p build --quiet curves/*.cpp colours/*.cpp tests/*.cpp 2>&1 |
     grep -v ' warnings generated\.$'
   return "${PIPESTATUS[0]}"
 }

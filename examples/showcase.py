@@ -1,8 +1,8 @@
 """Draw what the two modules compute into an SVG picture (and a PNG where
 Pillow is installed), and print a few of the values behind it.
 
-Every curve is sampled with Arcwright and coloured with the hex text of a
-Tintwell colour. Run: python3 examples/showcase.py [output.svg]
+Every curve is sampled with Arcwright, at all its parameters in one call, and
+coloured with the hex text of a Tintwell colour. Run: python3 examples/showcase.py [output.svg]
 """
 
 import os
@@ -27,8 +27,8 @@ def wave(count, left, top, width, height):
     return points
 
 
-def sample(curve, *args):
-    return [curve(k / SAMPLES, *args) for k in range(SAMPLES + 1)]
+# Every curve is sampled at these parameters in one call.
+PARAMETERS = [k / SAMPLES for k in range(SAMPLES + 1)]
 
 
 def shapes():
@@ -46,7 +46,8 @@ def shapes():
         top = 30 + row * 84
         points = wave(count, 40, top, 420, 56)
         drawn.append(("line", points, GREY, 1, True))
-        drawn.append(("line", sample(Arcwright.bezier_curve, points), colour, 3, False))
+        drawn.append(("line", Arcwright.bezier_curve_points(PARAMETERS, points),
+                      colour, 3, False))
         drawn.append(("text", 480, top + 34, "%d control points, %s %s" % (
             count, type(colour).__name__, colour.colour)))
 
@@ -55,8 +56,8 @@ def shapes():
     for k, middle in enumerate([0.25, 1.0, 4.0, 16.0]):
         colour = Tintwell.ColourCMYK(k * 30, 100 - k * 30, 0, 0)
         weights = [1.0, middle, middle, 1.0]
-        drawn.append(("line", sample(Arcwright.rational_bezier_curve, arch, weights),
-                      colour, 2, False))
+        drawn.append(("line", Arcwright.rational_bezier_curve_points(
+            PARAMETERS, arch, weights), colour, 2, False))
         drawn.append(("rect", 700, 452 + 22 * k, 14, colour))
         drawn.append(("text", 722, 464 + 22 * k, "rational, inner weights %g" % middle))
 

@@ -5,6 +5,7 @@ and `--warn-unused-ignores` fails the check if the stubs stop refusing it.
 Run: python3 -m mypy --strict --warn-unused-ignores stubs/client.py
 """
 
+from array import array
 from decimal import Decimal
 from typing import List
 
@@ -25,11 +26,20 @@ def curves() -> List[float]:
     indexed = Arcwright.bezier_curve(0.5, [[Index(), Index()]])
     decimals = Arcwright.bezier_curve(0.5, [[Decimal(1), Decimal(2)]])
     rational = Arcwright.rational_bezier_curve(0.5, [[0, 0], [10, 0]], [1.0, 2.0])
+    sampled: List[List[float]] = Arcwright.bezier_curve_points(
+        [0.0, 0.5, 1], [[0, 0], [10, 5], [20, 0]]
+    )
+    buffered = Arcwright.bezier_curve_points(array("d", [0.25]), [[0, 0], [1, 1]])
+    generated = Arcwright.rational_bezier_curve_points(
+        (k / 4 for k in range(5)), [[0, 0], [10, 0]], [1.0, 2.0]
+    )
+    flat = [value for points in (sampled, buffered, generated) for p in points
+            for value in p]
     try:
         Arcwright.bezier_curve(0.5, [])
     except Arcwright.GraphicsError as error:
         print(error.args)
-    return [whole + basis] + ints + floats + indexed + decimals + rational
+    return [whole + basis] + ints + floats + indexed + decimals + rational + flat
 
 
 def wrong_curves() -> None:
@@ -39,6 +49,9 @@ def wrong_curves() -> None:
     Arcwright.bezier_curve(0.5, [["a", "b"]])  # type: ignore[type-var]
     Arcwright.rational_bezier_curve(0.5, [[0, 0]], (1.0,))  # type: ignore[arg-type]
     text: str = Arcwright.bezier_curve(0.5, [[0, 0]])  # type: ignore[assignment]
+    Arcwright.bezier_curve_points(0.5, [[0, 0]])  # type: ignore[arg-type]
+    Arcwright.bezier_curve_points(["0.5"], [[0, 0]])  # type: ignore[list-item]
+    Arcwright.rational_bezier_curve_points([0.5], [[0, 0]])  # type: ignore[call-arg]
 
 
 def colours() -> List[str]:

@@ -1,11 +1,24 @@
 """Functions to Calculate Bezier Curves."""
 
-from typing import List, SupportsIndex, SupportsInt, TypeVar, Union
+from typing import (
+    Iterable,
+    List,
+    SupportsFloat,
+    SupportsIndex,
+    SupportsInt,
+    TypeVar,
+    Union,
+)
 
 # A control point is a list whose items 0 and 1 are its coordinates: ints,
 # bools, types with __index__, or numbers with __int__ (floats truncate, with
 # a DeprecationWarning). Further items are ignored.
 _Coordinate = TypeVar("_Coordinate", bound=Union[SupportsIndex, SupportsInt])
+
+# A parameter converts as float() converts it: floats, ints, and types with
+# __float__ or __index__. A buffer of C doubles or floats (array('d'),
+# array('f'), a numpy float64 or float32 array) is read directly.
+_Parameter = Union[SupportsFloat, SupportsIndex]
 
 class GraphicsError(Exception):
     """Raised for control points or weights the curve functions refuse."""
@@ -29,3 +42,18 @@ def rational_bezier_curve(
 ) -> List[float]:
     """The point [x, y] of a rational Bezier curve of at most 20 control
     points, with one float weight per control point, at t."""
+
+def bezier_curve_points(
+    ts: Iterable[_Parameter], control_points: List[List[_Coordinate]], /
+) -> List[List[float]]:
+    """The points [x, y] of a Bezier curve of 1 to 20 control points at every
+    parameter of ts, each what bezier_curve gives there."""
+
+def rational_bezier_curve_points(
+    ts: Iterable[_Parameter],
+    control_points: List[List[_Coordinate]],
+    weights: List[float],
+    /,
+) -> List[List[float]]:
+    """The points [x, y] of a rational Bezier curve at every parameter of ts,
+    each what rational_bezier_curve gives there."""
