@@ -10,7 +10,9 @@ import ctypes
 import ctypes.util
 import math
 import struct
+import operator
 import sys
+import warnings
 from array import array
 
 # The C library's pow, the one the modules call: the universal C runtime on
@@ -122,8 +124,12 @@ def is_list(value):
 
 
 def is_number(value):
-    return isinstance(value, (int, float, complex)) or hasattr(
-        type(value), "__index__"
+    """The interpreter's number test: an __index__, __int__ or __float__ of
+    its type, or a complex."""
+    if value is MISSING:
+        return False
+    return isinstance(value, complex) or any(
+        hasattr(type(value), name) for name in ("__index__", "__int__", "__float__")
     )
 
 
@@ -133,19 +139,35 @@ def coordinate(value):
         integer = int(value)
     elif hasattr(type(value), "__index__"):
         integer = type(value).__index__(value)
-    else:
+        if not isinstance(integer, int):
+            raise TypeError("__index__ returned non-int")
+    elif hasattr(type(value), "__int__"):
+        # __int__ first: when it fails, its error is raised with no warning.
         integer = int(value)
+        warnings.warn(
+            "an integer is required (got type %s).  Implicit conversion to "
+            "integers using __int__ is deprecated, and may be removed in a "
+            "future version of Python." % type(value).__name__,
+            DeprecationWarning,
+        )
+    else:
+        raise TypeError("an integer is required (got type %s)" % type(value).__name__)
     if not -(2**63) <= integer < 2**63:
         raise OverflowError(integer)
     return int_to_f32(integer)
 
 
+# The item a control point does not have: not None, which is a coordinate a
+# caller can pass (and that fails the number test showing "None").
+MISSING = object()
+
+
 def items(point):
-    return [point[k] if k < len(point) else None for k in (0, 1)]
+    return [point[k] if k < len(point) else MISSING for k in (0, 1)]
 
 
 def show(item):
-    return "<NULL>" if item is None else repr(item)
+    return "<NULL>" if item is MISSING else repr(item)
 
 
 def bezier(t, points):
@@ -310,3 +332,83 @@ def rational_bezier_points(ts, points, weights):
 
 def same_points(a, b):
     return len(a) == len(b) and all(same_point(p, q) for p, q in zip(a, b))
+
+
+# --- the colour types ---
+
+INT32_RANGE = range(-(2**31), 2**31)
+
+
+def parse_int(value):
+    """The parser's "i": an integer by __index__, within 32 bits."""
+    integer = operator.index(value)
+    if integer not in INT32_RANGE:
+        raise OverflowError(integer)
+    return integer
+
+
+def parse_keywords(names, args, kwargs, convert):
+    """The interpreter's keyword parser for an all-optional format: too many
+    arguments, then each unit in order, then a unit given both by name and by
+    position, then a keyword that is no unit."""
+    if len(args) + len(kwargs) > len(names):
+        raise TypeError("too many arguments")
+    values = {}
+    for index, name in enumerate(names):
+        if index < len(args):
+            values[name] = convert(args[index])
+        elif name in kwargs:
+            values[name] = convert(kwargs[name])
+    if any(name in kwargs for name in names[: len(args)]):
+        raise TypeError("given by name and position")
+    if set(kwargs) - set(names):
+        raise TypeError("invalid keyword")
+    return values
+
+
+def channel_text(red, green, blue):
+    return "#" + "".join("%02x" % min(max(c, 0), 255) for c in (red, green, blue))
+
+
+def rgb_record(args, kwargs):
+    """(red, green, blue, text) of Colour(...) and ColourRGB(...)."""
+    values = parse_keywords(("red", "green", "blue"), args, kwargs, parse_int)
+    channels = [values.get(name, 0) for name in ("red", "green", "blue")]
+    return tuple(channels) + (channel_text(*channels),)
+
+
+def cmyk_channel(ink, black):
+    ink, black = min(max(ink, 0), 100), min(max(black, 0), 100)
+    whole, rest = divmod(255 * (100 - ink) * (100 - black), 10000)
+    return whole + (1 if 2 * rest >= 10000 else 0)
+
+
+def cmyk_record(args, kwargs):
+    values = parse_keywords(("c", "m", "y", "k"), args, kwargs, parse_int)
+    c, m, y, k = (values.get(name, 0) for name in "cmyk")
+    channels = [cmyk_channel(ink, k) for ink in (c, m, y)]
+    return tuple(channels) + (channel_text(*channels),)
+
+
+def hex_digit(code):
+    signed = code - 256 if code > 127 else code
+    return (signed & 7) + 9 if signed > 57 else signed - 48
+
+
+class ColourValueError(Exception):
+    """What the model expects ColourHex's own ValueError to say."""
+
+
+def hex_record(args, kwargs):
+    values = parse_keywords(("colour",), args, kwargs, lambda value: value)
+    if "colour" not in values:
+        return (0, 0, 0, "#000000")
+    text = values["colour"]
+    if not isinstance(text, bytes):
+        raise TypeError("expected bytes")
+    if len(text) != 7 or 0 in text:
+        raise ColourValueError(
+            "colour must be 7 bytes, a lead character and six hexadecimal "
+            "digits such as b'#ff8000', not %s" % repr(text)[:200])
+    channels = [hex_digit(text[k]) * 16 + hex_digit(text[k + 1]) for k in (1, 3, 5)]
+    return tuple(channels) + (text.decode("latin-1"),)

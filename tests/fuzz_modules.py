@@ -1,0 +1,490 @@
+"""Coverage-guided differential fuzzing of Arcwright and Tintwell.
+
+Each input from libFuzzer is decoded into one call of a curve function, a
+combinatorics function or a colour type, built from structured values:
+parameters of every kind (regular, subnormal, huge, infinite, NaN, ints,
+bools, subclasses, objects with __float__ or __index__), control points of
+every shape, weights of every sign and type, sampling parameters as lists,
+generators and buffers, colour arguments across and beyond 32 bits, keyword
+and positional forms, hex texts of every length and content. The result is
+compared with the reference model of the tests: bits for values, class and
+text for the modules' own errors, class for the interpreter's. A mismatch
+raises, which libFuzzer reports as a crash, with the decoded call printed
+and the reproducing input saved.
+
+Both modules must be built with clang and -fsanitize=fuzzer-no-link,address
+and run with atheris's sanitizer runtime preloaded (see the README), so that
+libFuzzer counts their own branches.
+"""
+
+import math
+import os
+import struct
+import sys
+import warnings
+from array import array
+
+import atheris
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import reference as model  # noqa: E402
+
+import Arcwright  # noqa: E402
+import Tintwell  # noqa: E402
+
+
+class Mismatch(AssertionError):
+    """The module and the model disagree."""
+
+
+class Float(float):
+    pass
+
+
+class Int(int):
+    pass
+
+
+class Text(bytes):
+    pass
+
+
+class Points(list):
+    pass
+
+
+class Index:
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+    def __repr__(self):
+        return "Index(%r)" % self.value
+
+
+class Real:
+    def __init__(self, value):
+        self.value = value
+
+    def __float__(self):
+        return self.value
+
+    def __repr__(self):
+        return "Real(%r)" % self.value
+
+
+class IntOnly:
+    def __init__(self, value):
+        self.value = value
+
+    def __int__(self):
+        return self.value
+
+    def __repr__(self):
+        return "IntOnly(%r)" % self.value
+
+
+class BadIndex:
+    def __index__(self):
+        return 1.5
+
+    def __repr__(self):
+        return "BadIndex()"
+
+
+def flip_parameters():
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                           "basis_flips.inc"), encoding="utf-8") as table:
+        return [struct.unpack("<f", bytes.fromhex(line.split("0x")[1][:8])[::-1])[0]
+                for line in table if "0x" in line]
+
+
+EDGE_FLOATS = [0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 2.0**-50, 2.0**-51, 2.0**50,
+               2.0**51, 2.0**-149, 2.0**-126, 1e-30, 3.4028234663852886e38,
+               3.5e38, 1e300, -1e300, math.inf, -math.inf, math.nan,
+               1.0 - 2.0**-24, 1.0 + 2.0**-23] + flip_parameters()
+
+
+def float_from_bits(fdp):
+    return struct.unpack("<f", struct.pack("<I", fdp.ConsumeIntInRange(0, 2**32 - 1)))[0]
+
+
+def any_float(fdp):
+    kind = fdp.ConsumeIntInRange(0, 5)
+    if kind == 0:
+        return fdp.ConsumeFloatInRange(0.0, 1.0)
+    if kind == 1:
+        return fdp.ConsumeRegularFloat()
+    if kind == 2:
+        return fdp.ConsumeFloat()
+    if kind == 3:
+        return fdp.PickValueInList(EDGE_FLOATS)
+    if kind == 4:
+        return fdp.ConsumeIntInRange(1, 2**23 - 1) * 2.0**-149
+    return float_from_bits(fdp)
+
+
+def parameter(fdp):
+    kind = fdp.ConsumeIntInRange(0, 9)
+    if kind <= 4:
+        return any_float(fdp)
+    if kind == 5:
+        return fdp.ConsumeIntInRange(-3, 3)
+    if kind == 6:
+        return fdp.ConsumeBool()
+    if kind == 7:
+        return Float(any_float(fdp))
+    if kind == 8:
+        return fdp.PickValueInList([Real(0.25), Index(1), 10**400, "0.5", None])
+    return Real(any_float(fdp))
+
+
+def coordinate(fdp):
+    kind = fdp.ConsumeIntInRange(0, 13)
+    if kind <= 2:
+        return fdp.ConsumeIntInRange(-1000, 1000)
+    if kind == 3:
+        return fdp.ConsumeIntInRange(-(2**63), 2**63 - 1)
+    if kind == 4:
+        return fdp.PickValueInList([1, -1]) * (2**63 + fdp.ConsumeIntInRange(-2, 2))
+    if kind == 5:
+        return fdp.ConsumeBool()
+    if kind == 6:
+        return fdp.ConsumeFloatInRange(-1e19, 1e19)
+    if kind == 7:
+        return fdp.PickValueInList([math.inf, -math.inf, math.nan])
+    if kind == 8:
+        return fdp.PickValueInList([None, "a", 1j, b"x", [1]])
+    if kind == 9:
+        return Index(fdp.ConsumeIntInRange(-(2**64), 2**64))
+    if kind == 10:
+        return IntOnly(fdp.ConsumeIntInRange(-(2**63), 2**63 - 1))
+    if kind == 11:
+        return Real(0.5) if fdp.ConsumeBool() else BadIndex()
+    if kind == 12:
+        return Int(fdp.ConsumeIntInRange(-(2**63), 2**63 - 1))
+    return fdp.ConsumeIntInRange(-(2**24) - 3, 2**24 + 3)
+
+
+def control_point(fdp):
+    kind = fdp.ConsumeIntInRange(0, 19)
+    items = [coordinate(fdp) for _ in range(fdp.PickValueInList([2, 2, 2, 3, 1, 0]))]
+    if kind == 0:
+        return tuple(items)
+    if kind == 1:
+        return Points(items)
+    if kind == 2:
+        return fdp.PickValueInList([None, 7, "p"])
+    return items
+
+
+def control_points(fdp, count):
+    points = [control_point(fdp) for _ in range(count)]
+    kind = fdp.ConsumeIntInRange(0, 29)
+    if kind == 0:
+        return tuple(points)
+    if kind == 1:
+        return Points(points)
+    if kind == 2:
+        return None
+    return points
+
+
+def weight(fdp):
+    kind = fdp.ConsumeIntInRange(0, 9)
+    if kind <= 5:
+        return fdp.ConsumeFloat() if kind == 0 else fdp.ConsumeFloatInRange(-10.0, 10.0)
+    if kind == 6:
+        return Float(fdp.ConsumeRegularFloat())
+    return fdp.PickValueInList([1, True, None, 0.0, -0.0])
+
+
+def weights_for(fdp, count):
+    length = count + fdp.PickValueInList([0, 0, 0, 0, 0, 0, 1, -1])
+    weights = [weight(fdp) for _ in range(max(0, length))]
+    return tuple(weights) if fdp.ConsumeIntInRange(0, 29) == 0 else weights
+
+
+def parameters_recipe(fdp):
+    """A way to make ts again for the model: (description, factory)."""
+    values = [parameter(fdp) for _ in range(fdp.ConsumeIntInRange(0, 8))]
+    floats = [any_float(fdp) for _ in range(fdp.ConsumeIntInRange(0, 8))]
+    kind = fdp.ConsumeIntInRange(0, 11)
+    recipes = [
+        ("list", lambda: list(values)),
+        ("tuple", lambda: tuple(values)),
+        ("generator", lambda: (value for value in values)),
+        ("array d", lambda: array("d", floats)),
+        ("array f", lambda: array("f", floats)),
+        ("strided memoryview", lambda: memoryview(array("d", floats))[::2]),
+        ("reversed memoryview", lambda: memoryview(array("f", floats))[::-1]),
+        ("memoryview of ints", lambda: memoryview(array("i", range(len(floats))))),
+        ("bytes", lambda: bytes(range(len(floats)))),
+        ("2-D memoryview", lambda: memoryview(bytes(8)).cast("B", (2, 4))),
+        ("range", lambda: range(-len(values), len(values))),
+        ("not iterable", lambda: fdp_constant(values)),
+    ]
+    return recipes[kind]
+
+
+def fdp_constant(values):
+    return 5 if values else None
+
+
+def int_argument(fdp):
+    kind = fdp.ConsumeIntInRange(0, 9)
+    if kind <= 4:
+        return fdp.ConsumeIntInRange(-5, 70)
+    if kind == 5:
+        return fdp.ConsumeIntInRange(-(2**31), 2**31 - 1)
+    if kind == 6:
+        return fdp.PickValueInList([2**31, -(2**31) - 1, 2**63, 2**70])
+    if kind == 7:
+        return Int(fdp.ConsumeIntInRange(-5, 70))
+    if kind == 8:
+        return Index(fdp.ConsumeIntInRange(-5, 2**32))
+    return fdp.PickValueInList([True, 2.0, "3", None])
+
+
+# --- what happened, and what the model says should have ---
+
+def run(call, args, kwargs=None):
+    try:
+        return ("value", call(*args, **(kwargs or {})))
+    except Exception as error:  # noqa: BLE001 - compared below
+        return ("error", error)
+
+
+def convert_parameter(value):
+    """The parser's "f", as far as the class of its error goes."""
+    if isinstance(value, (str, bytes)) or not (
+            hasattr(type(value), "__float__") or hasattr(type(value), "__index__")):
+        raise TypeError("must be real number")
+    return model.f32(float(value))
+
+
+def modelled(compute):
+    """The model's outcome: ("value", v), ("own", class, text) for the
+    modules' own errors, ("interpreter", class) for the interpreter's."""
+    try:
+        return ("value", compute())
+    except model.CurveError as error:
+        return ("own", Arcwright.GraphicsError, "\n\nGraphicsError: %s" % error)
+    except model.ColourValueError as error:
+        return ("own", ValueError, str(error))
+    except OwnError as error:
+        return ("own", error.kind, error.text)
+    except Exception as error:  # noqa: BLE001 - the interpreter's error
+        return ("interpreter", type(error))
+
+
+class OwnError(Exception):
+    def __init__(self, kind, text):
+        super().__init__(text)
+        self.kind, self.text = kind, text
+
+
+def same_value(got, expected):
+    if isinstance(expected, float):
+        return isinstance(got, float) and model.bits(got) == model.bits(expected)
+    if isinstance(expected, list) and expected and isinstance(expected[0], list):
+        return type(got) is list and model.same_points(got, expected)
+    if isinstance(expected, list):
+        return type(got) is list and model.same_point(got, expected)
+    return type(got) is type(expected) and got == expected
+
+
+def check(description, got, expected):
+    if expected[0] == "value":
+        ok = got[0] == "value" and same_value(got[1], expected[1])
+    elif got[0] != "error":
+        ok = False
+    elif expected[0] == "own":
+        error = got[1]
+        text = error.args[0] if len(error.args) == 1 else None
+        ok = type(error) is expected[1] and text == expected[2]
+    else:
+        ok = isinstance(got[1], expected[1])
+    if not ok:
+        got_text = got[1] if got[0] == "value" else "%s: %r" % (
+            type(got[1]).__name__, got[1])
+        raise Mismatch("%s\n  module: %s\n  model:  %r" % (description, got_text,
+                                                          expected))
+
+
+# --- the three kinds of call ---
+
+def fuzz_combinatorics(fdp):
+    name = fdp.PickValueInList(["factorial", "combination", "bernstein_polynomial"])
+    arity = {"factorial": 1, "combination": 2, "bernstein_polynomial": 3}[name]
+    count = arity if fdp.ConsumeIntInRange(0, 15) else fdp.ConsumeIntInRange(0, 4)
+    args = [int_argument(fdp) for _ in range(min(count, 2))]
+    if count == 3 and name == "bernstein_polynomial":
+        args.append(parameter(fdp))
+    elif count >= 3:
+        args += [int_argument(fdp) for _ in range(count - 2)]
+    kwargs = {"x": 1} if fdp.ConsumeIntInRange(0, 30) == 0 else {}
+    call = getattr(Arcwright, name)
+
+    def compute():
+        if kwargs:
+            raise TypeError("keywords")
+        if len(args) != arity:
+            raise TypeError("count")
+        ints = [model.parse_int(value) for value in args[:2]]
+        if name == "factorial":
+            return model.factorial(ints[0])
+        if name == "combination":
+            quotient = model.combination(*ints)
+            if quotient is None:
+                raise OwnError(ZeroDivisionError, "combination(%d, %d): the "
+                               "factorial product of the divisor wraps to zero "
+                               "modulo 2**64" % tuple(ints))
+            return quotient
+        t = convert_parameter(args[2])
+        value = model.bernstein(ints[0], ints[1], t)
+        if value is None:
+            raise OwnError(ZeroDivisionError, "bernstein_polynomial(%d, %d, %r): "
+                           "the factorial product of the divisor wraps to zero "
+                           "modulo 2**64" % (ints[0], ints[1], t))
+        return value
+
+    check("%s(*%r, **%r)" % (name, args, kwargs), run(call, args, kwargs),
+          modelled(compute))
+
+
+def fuzz_curve(fdp):
+    rational = fdp.ConsumeBool()
+    many = fdp.ConsumeIntInRange(0, 2) == 0
+    count = fdp.ConsumeIntInRange(0, 22)
+    points = control_points(fdp, count)
+    weights = weights_for(fdp, count) if rational else None
+    curve = (weights,) if rational else ()
+    if many:
+        label, make = parameters_recipe(fdp)
+        name = "rational_bezier_curve_points" if rational else "bezier_curve_points"
+
+        def compute():
+            if rational:
+                model.rational_bezier(0.0, points, weights)
+            else:
+                model.bezier(0.0, points)
+            evaluate = model.rational_bezier if rational else model.bezier
+            return [evaluate(convert_parameter(t), points, *curve)
+                    for t in make()]
+
+        args = [make(), points] + list(curve)
+        description = "%s(%s %r, %r%s)" % (name, label, list(make()) if label
+                                           not in ("not iterable", "2-D memoryview")
+                                           else make(), points,
+                                           ", %r" % (weights,) if rational else "")
+    else:
+        t = parameter(fdp)
+        name = "rational_bezier_curve" if rational else "bezier_curve"
+
+        def compute():
+            narrowed = convert_parameter(t)
+            if rational:
+                return model.rational_bezier(narrowed, points, weights)
+            return model.bezier(narrowed, points)
+
+        args = [t, points] + list(curve)
+        description = "%s(*%r)" % (name, args)
+    if fdp.ConsumeIntInRange(0, 40) == 0:
+        args.append(None)
+        check(description + " with one argument too many",
+              run(getattr(Arcwright, name), args),
+              ("interpreter", TypeError))
+        return
+    check(description, run(getattr(Arcwright, name), args), modelled(compute))
+
+
+COLOUR_KEYWORDS = {
+    "Colour": ("red", "green", "blue"),
+    "ColourRGB": ("red", "green", "blue"),
+    "ColourCMYK": ("c", "m", "y", "k"),
+    "ColourHex": ("colour",),
+}
+COLOUR_MODELS = {
+    "Colour": model.rgb_record,
+    "ColourRGB": model.rgb_record,
+    "ColourCMYK": model.cmyk_record,
+    "ColourHex": model.hex_record,
+}
+
+
+def colour_value(fdp, hexadecimal):
+    if hexadecimal:
+        kind = fdp.ConsumeIntInRange(0, 9)
+        text = fdp.ConsumeBytes(fdp.PickValueInList([7, 7, 7, 7, 0, 1, 6, 8, 9]))
+        if kind == 0:
+            return Text(text)
+        if kind == 1:
+            return fdp.PickValueInList([text.decode("latin-1"), None,
+                                        bytearray(text), 7])
+        return text
+    kind = fdp.ConsumeIntInRange(0, 7)
+    if kind <= 3:
+        return fdp.ConsumeIntInRange(-300, 300)
+    if kind == 4:
+        return fdp.ConsumeIntInRange(-(2**31), 2**31 - 1)
+    if kind == 5:
+        return fdp.PickValueInList([2**31, -(2**31) - 1, 2**64])
+    if kind == 6:
+        return Int(fdp.ConsumeIntInRange(-300, 300))
+    return fdp.PickValueInList([True, 1.5, "1", None, Index(5)])
+
+
+def record(colour):
+    return (colour.red, colour.green, colour.blue, colour.colour)
+
+
+def fuzz_colour(fdp):
+    name = fdp.PickValueInList(sorted(COLOUR_KEYWORDS))
+    names = COLOUR_KEYWORDS[name]
+    hexadecimal = name == "ColourHex"
+    args = [colour_value(fdp, hexadecimal)
+            for _ in range(fdp.ConsumeIntInRange(0, len(names) + 1))]
+    kwargs = {}
+    for _ in range(fdp.ConsumeIntInRange(0, 2)):
+        key = fdp.PickValueInList(list(names) + ["alpha"])
+        kwargs[key] = colour_value(fdp, hexadecimal)
+    colour_type = getattr(Tintwell, name)
+    description = "%s(*%r, **%r)" % (name, args, kwargs)
+    expected = modelled(lambda: COLOUR_MODELS[name](args, kwargs))
+    got = run(lambda *a, **k: record(colour_type(*a, **k)), args, kwargs)
+    check(description, got, expected)
+    # Initialising an existing object again: the same record on success, and
+    # no change at all on failure.
+    colour = colour_type(*([7] if name != "ColourHex" else [b"#123456"]))
+    before = record(colour)
+    got = run(lambda *a, **k: (colour.__init__(*a, **k), record(colour))[1],
+              args, kwargs)
+    check(description + ".__init__ again", got, expected)
+    if expected[0] != "value" and record(colour) != before:
+        raise Mismatch("%s: a failed __init__ changed %r into %r"
+                       % (description, before, record(colour)))
+
+
+TARGETS = [fuzz_combinatorics, fuzz_curve, fuzz_curve, fuzz_colour]
+
+
+def test_one_input(data):
+    fdp = atheris.FuzzedDataProvider(data)
+    with warnings.catch_warnings():
+        # Float coordinates warn: as errors, the warning ends the call.
+        warnings.simplefilter("error" if fdp.ConsumeIntInRange(0, 7) == 0
+                              else "ignore", DeprecationWarning)
+        fdp.PickValueInList(TARGETS)(fdp)
+
+
+def main():
+    atheris.Setup(sys.argv, test_one_input)
+    atheris.Fuzz()
+
+
+if __name__ == "__main__":
+    main()
