@@ -31,7 +31,7 @@ wheel_job() {
   # release that still runs on CPython 3.8 has no automatic choice.
   local built platform
   built=$(ls "$venv"/dist/*.whl) &&
-    platform=$(auditwheel show "$built" |
+    platform=$(auditwheel show "$built" | tr -s ' \n' ' ' |
       grep -o 'consistent with the following platform tag: "[^"]*"' |
       cut -d'"' -f2) &&
     [[ -n $platform ]] &&
