@@ -121,6 +121,39 @@ debug_interpreter_job() {
     eval "$test_command"
 }
 
+# Coverage-guided differential fuzzing: both modules built by clang with
+# libFuzzer's coverage counters and AddressSanitizer, driven by atheris with
+# its sanitizer runtime preloaded. Starts from the committed seeds, runs for
+# a bounded time, and fails on any crash or any disagreement with the model.
+fuzz_job() {
+  local seconds=$2
+  fresh_checkout python3 "$1" &&
+    python3 -m pip install -q atheris &&
+    CC=clang CXX=clang++ python3 -m pip install -q . \
+      -C cmake.build-type=RelWithDebInfo -C install.strip=false \
+      -C "cmake.define.QUORVANE_EXTRA_FLAGS=-fsanitize=fuzzer-no-link,address;-fno-omit-frame-pointer" \
+      -C "cmake.define.QUORVANE_EXTRA_LINK_FLAGS=-fsanitize=fuzzer-no-link,address" ||
+    return 1
+  local corpus artifacts status
+  corpus=$(mktemp -d -p "$CI_WORK") && artifacts=$(mktemp -d -p "$CI_WORK") &&
+    cp tests/fuzz_seeds/* "$corpus/" || return 1
+  LD_PRELOAD="$(python3 -c 'import atheris; print(atheris.path())')/asan_with_fuzzer.so" \
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    tests/fuzz_modules.py "$corpus" -max_total_time="$seconds" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" >"$artifacts/fuzz.log" 2>&1
+  status=$?
+  grep -E 'Loaded [0-9]+ modules|INITED|DONE|stat::number_of_executed_units' \
+    "$artifacts/fuzz.log"
+  if [[ $status -ne 0 ]] || ls "$artifacts"/crash-* >/dev/null 2>&1; then
+    grep -A12 'Uncaught Python exception' "$artifacts/fuzz.log"
+    tail -n 40 "$artifacts/fuzz.log"
+    for input in "$artifacts"/crash-*; do
+      [[ -f $input ]] && echo "reproducing input, base64: $(base64 -w0 "$input")"
+    done
+    return 1
+  fi
+}
+
 static_checks_job() {
   cd "$(mktemp -d -p "$CI_WORK")" && git clone -q "$CI_ORIGIN" src && cd src || return 1
   local sources=(curves/*.cpp curves/*.h colours/*.cpp colours/*.h common/*.h

@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 """Coverage-guided differential fuzzing of Arcwright and Tintwell.
 
 Each input from libFuzzer is decoded into one call of a curve function, a
