@@ -88,6 +88,13 @@ class IntOnly:
         return "IntOnly(%r)" % self.value
 
 
+class BadRepr:
+    """Fails the number test, and cannot be shown in the message."""
+
+    def __repr__(self):
+        raise RuntimeError("no repr")
+
+
 class BadIndex:
     def __index__(self):
         return 1.5
@@ -164,7 +171,8 @@ def coordinate(fdp):
     if kind == 10:
         return IntOnly(fdp.ConsumeIntInRange(-(2**63), 2**63 - 1))
     if kind == 11:
-        return Real(0.5) if fdp.ConsumeBool() else BadIndex()
+        return fdp.PickValueInList([Real(0.5), BadIndex(), BadRepr(),
+                                    Index(Int(fdp.ConsumeIntInRange(-9, 9)))])
     if kind == 12:
         return Int(fdp.ConsumeIntInRange(-(2**63), 2**63 - 1))
     return fdp.ConsumeIntInRange(-(2**24) - 3, 2**24 + 3)
@@ -250,6 +258,23 @@ def int_argument(fdp):
     return fdp.PickValueInList([True, 2.0, "3", None])
 
 
+def shown(value):
+    """repr() for describing a call, which survives an element whose own
+    __repr__ fails."""
+    if isinstance(value, (list, tuple)):
+        inner = ", ".join(shown(item) for item in value)
+        if isinstance(value, tuple):
+            return "(%s%s)" % (inner, "," if len(value) == 1 else "")
+        return "%s[%s]" % ("" if type(value) is list else type(value).__name__,
+                           inner)
+    if isinstance(value, dict):
+        return "{%s}" % ", ".join("%r: %s" % (k, shown(v)) for k, v in value.items())
+    try:
+        return repr(value)
+    except Exception:  # noqa: BLE001 - a deliberately failing __repr__
+        return "<%s with a failing repr>" % type(value).__name__
+
+
 # --- what happened, and what the model says should have ---
 
 def run(call, args, kwargs=None):
@@ -274,6 +299,8 @@ def modelled(compute):
         return ("value", compute())
     except model.CurveError as error:
         return ("own", Arcwright.GraphicsError, "\n\nGraphicsError: %s" % error)
+    except model.Unshowable:
+        return ("own", Arcwright.GraphicsError, None)
     except model.ColourValueError as error:
         return ("own", ValueError, str(error))
     except OwnError as error:
@@ -310,10 +337,10 @@ def check(description, got, expected):
     else:
         ok = isinstance(got[1], expected[1])
     if not ok:
-        got_text = got[1] if got[0] == "value" else "%s: %r" % (
-            type(got[1]).__name__, got[1])
-        raise Mismatch("%s\n  module: %s\n  model:  %r" % (description, got_text,
-                                                          expected))
+        got_text = shown(got[1]) if got[0] == "value" else "%s: %s" % (
+            type(got[1]).__name__, shown(got[1].args))
+        raise Mismatch("%s\n  module: %s\n  model:  %s" % (description, got_text,
+                                                          shown(expected)))
 
 
 # --- the three kinds of call ---
@@ -353,8 +380,8 @@ def fuzz_combinatorics(fdp):
                            "modulo 2**64" % (ints[0], ints[1], t))
         return value
 
-    check("%s(*%r, **%r)" % (name, args, kwargs), run(call, args, kwargs),
-          modelled(compute))
+    check("%s(*%s, **%s)" % (name, shown(args), shown(kwargs)),
+          run(call, args, kwargs), modelled(compute))
 
 
 def fuzz_curve(fdp):
@@ -378,10 +405,11 @@ def fuzz_curve(fdp):
                     for t in make()]
 
         args = [make(), points] + list(curve)
-        description = "%s(%s %r, %r%s)" % (name, label, list(make()) if label
-                                           not in ("not iterable", "2-D memoryview")
-                                           else make(), points,
-                                           ", %r" % (weights,) if rational else "")
+        parameters = (make() if label in ("not iterable", "2-D memoryview")
+                      else list(make()))
+        description = "%s(%s %s, %s%s)" % (
+            name, label, shown(parameters), shown(points),
+            ", %s" % shown(weights) if rational else "")
     else:
         t = parameter(fdp)
         name = "rational_bezier_curve" if rational else "bezier_curve"
@@ -393,7 +421,7 @@ def fuzz_curve(fdp):
             return model.bezier(narrowed, points)
 
         args = [t, points] + list(curve)
-        description = "%s(*%r)" % (name, args)
+        description = "%s(*%s)" % (name, shown(args))
     if fdp.ConsumeIntInRange(0, 40) == 0:
         args.append(None)
         check(description + " with one argument too many",
@@ -454,7 +482,7 @@ def fuzz_colour(fdp):
         key = fdp.PickValueInList(list(names) + ["alpha"])
         kwargs[key] = colour_value(fdp, hexadecimal)
     colour_type = getattr(Tintwell, name)
-    description = "%s(*%r, **%r)" % (name, args, kwargs)
+    description = "%s(*%s, **%s)" % (name, shown(args), shown(kwargs))
     expected = modelled(lambda: COLOUR_MODELS[name](args, kwargs))
     got = run(lambda *a, **k: record(colour_type(*a, **k)), args, kwargs)
     check(description, got, expected)

@@ -141,6 +141,12 @@ def coordinate(value):
         integer = type(value).__index__(value)
         if not isinstance(integer, int):
             raise TypeError("__index__ returned non-int")
+        if type(integer) is not int:
+            warnings.warn(
+                "__index__ returned non-int (type %s).  The ability to return "
+                "an instance of a strict subclass of int is deprecated, and "
+                "may be removed in a future version of Python."
+                % type(integer).__name__, DeprecationWarning)
     elif hasattr(type(value), "__int__"):
         # __int__ first: when it fails, its error is raised with no warning.
         integer = int(value)
@@ -166,16 +172,26 @@ def items(point):
     return [point[k] if k < len(point) else MISSING for k in (0, 1)]
 
 
+class Unshowable(Exception):
+    """A repr failed while a message was composed: the module raises its
+    error with no message."""
+
+
 def show(item):
-    return "<NULL>" if item is MISSING else repr(item)
+    if item is MISSING:
+        return "<NULL>"
+    try:
+        return repr(item)
+    except Exception as error:  # noqa: BLE001 - any failing __repr__
+        raise Unshowable() from error
 
 
 def bezier(t, points):
     t = f32(t)
     if not is_list(points):
         raise CurveError(
-            "control_points argument for bezier curve must be a list, not %r"
-            % (points,)
+            "control_points argument for bezier curve must be a list, not %s"
+            % show(points)
         )
     n = len(points)
     if n > 20:
@@ -198,8 +214,8 @@ def _closed_form(t, points):
     for k, point in enumerate(points):
         if not is_list(point):
             raise CurveError(
-                "%s control point must be a list in the form [x, y], not %r"
-                % (ORDINALS[k], point)
+                "%s control point must be a list in the form [x, y], not %s"
+                % (ORDINALS[k], show(point))
             )
     pairs = [items(point) for point in points]
     for k, (x, y) in enumerate(pairs):
@@ -255,7 +271,7 @@ def _bernstein_sum(t, points):
         if not is_list(point):
             raise CurveError(
                 "each element of control_points must be a list in the form "
-                "[x, y], not %r at index %d" % (point, i)
+                "[x, y], not %s at index %d" % (show(point), i)
             )
         px, py = items(point)
         if not (is_number(px) and is_number(py)):
@@ -274,12 +290,12 @@ def rational_bezier(t, points, weights):
     if not is_list(points):
         raise CurveError(
             "control_points argument for rational bezier curve must be a "
-            "list, not %r" % (points,)
+            "list, not %s" % show(points)
         )
     if not is_list(weights):
         raise CurveError(
             "weights argument for rational bezier curve must be a list, "
-            "not %r" % (weights,)
+            "not %s" % show(weights)
         )
     n = len(points)
     if n > 20:
@@ -297,13 +313,13 @@ def rational_bezier(t, points, weights):
         if not is_list(point):
             raise CurveError(
                 "each element of control_points must be a list in the form "
-                "[x, y], not %r at index %d" % (point, i)
+                "[x, y], not %s at index %d" % (show(point), i)
             )
         px, py = items(point)
         if not isinstance(weight, float):
             raise CurveError(
-                "each element of weights must be an integer, not %r at "
-                "index %d" % (weight, i)
+                "each element of weights must be an integer, not %s at "
+                "index %d" % (show(weight), i)
             )
         if not (is_number(px) and is_number(py)):
             raise CurveError(
