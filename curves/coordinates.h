@@ -16,10 +16,15 @@ using quorvane::OwnedRef;
 
 // Element `index` of a list, borrowed: a control point or weight is needed
 // only until its items or value are read, and nothing between the two can
-// run Python code. Null with the list's IndexError pending when the list has
-// become shorter during the call.
+// run Python code. Null with PyList_GetItem's own IndexError pending when the
+// list has become shorter during the call; the same test, inlined, because
+// every element of every call takes it.
 inline PyObject *list_element(PyObject *list, Py_ssize_t index) {
-  return PyList_GetItem(list, index);
+  if (index >= PyList_GET_SIZE(list)) {
+    PyErr_SetString(PyExc_IndexError, "list index out of range");
+    return nullptr;
+  }
+  return PyList_GET_ITEM(list, index);
 }
 
 // Item `index` of a control point, or null (with no error pending) when the
