@@ -62,6 +62,20 @@ inline OwnedRef keyword_dict(PyObject *const *values, PyObject *kwnames) {
   return dict;
 }
 
+// Whether a function that takes `count` objects got that many; otherwise the
+// parser's own error for the count, from `format` ("OO" for two objects).
+inline bool object_count(PyObject *const *args, Py_ssize_t nargs,
+                         Py_ssize_t count, const char *format) {
+  if (nargs == count)
+    return true;
+  const OwnedRef parsed = argument_tuple(args, nargs);
+  PyObject *ignored[3];
+  if (parsed)
+    PyArg_ParseTuple(parsed.get(), format, &ignored[0], &ignored[1],
+                     &ignored[2]);
+  return false;
+}
+
 // The functions refuse keywords exactly as the interpreter refuses them for
 // a function that takes an argument tuple.
 inline bool refuse_keywords(const char *name, PyObject *kwnames) {

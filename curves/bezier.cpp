@@ -288,18 +288,10 @@ PyObject *bezier_curve_points(PyObject *, PyObject *const *args,
                               Py_ssize_t nargs, PyObject *kwnames) {
   if (quorvane::refuse_keywords("bezier_curve_points", kwnames))
     return nullptr;
-  PyObject *ts;
-  PyObject *points;
-  if (nargs == 2) {
-    ts = args[0];
-    points = args[1];
-  } else {
-    const OwnedRef parsed = quorvane::argument_tuple(args, nargs);
-    // Only ever fails here, with the parser's message for the count.
-    if (parsed)
-      PyArg_ParseTuple(parsed.get(), "OO", &ts, &points);
+  if (!quorvane::object_count(args, nargs, 2, "OO"))
     return nullptr;
-  }
+  PyObject *ts = args[0];
+  PyObject *points = args[1];
   BezierCurve curve;
   if (!prepare_curve(points, curve))
     return nullptr;

@@ -170,20 +170,11 @@ PyObject *rational_bezier_curve_points(PyObject *, PyObject *const *args,
                                        Py_ssize_t nargs, PyObject *kwnames) {
   if (quorvane::refuse_keywords("rational_bezier_curve_points", kwnames))
     return nullptr;
-  PyObject *ts;
-  PyObject *points;
-  PyObject *weights;
-  if (nargs == 3) {
-    ts = args[0];
-    points = args[1];
-    weights = args[2];
-  } else {
-    const OwnedRef parsed = quorvane::argument_tuple(args, nargs);
-    // Only ever fails here, with the parser's message for the count.
-    if (parsed)
-      PyArg_ParseTuple(parsed.get(), "OOO", &ts, &points, &weights);
+  if (!quorvane::object_count(args, nargs, 3, "OOO"))
     return nullptr;
-  }
+  PyObject *ts = args[0];
+  PyObject *points = args[1];
+  PyObject *weights = args[2];
   RationalCurve curve;
   if (!prepare_curve(points, weights, curve))
     return nullptr;

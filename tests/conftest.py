@@ -6,6 +6,8 @@ import textwrap
 import pytest
 from hypothesis import HealthCheck, settings
 
+from values import Index  # noqa: F401 - the tests import it from here
+
 # CI runs many more examples, derandomized so that a failure reproduces.
 settings.register_profile(
     "ci",
@@ -16,19 +18,6 @@ settings.register_profile(
 )
 settings.register_profile("dev", max_examples=200, deadline=None)
 settings.load_profile(os.environ.get("HYPOTHESIS_PROFILE", "dev"))
-
-
-class Index:
-    """A coordinate that converts through __index__."""
-
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
-
-    def __repr__(self):
-        return "Index(%d)" % self.value
 
 
 @pytest.fixture

@@ -30,6 +30,7 @@ import atheris
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import reference as model  # noqa: E402
+from values import Float, Index, Int, Real, Text  # noqa: E402
 
 import Arcwright  # noqa: E402
 import Tintwell  # noqa: E402
@@ -39,42 +40,8 @@ class Mismatch(AssertionError):
     """The module and the model disagree."""
 
 
-class Float(float):
-    pass
-
-
-class Int(int):
-    pass
-
-
-class Text(bytes):
-    pass
-
-
 class Points(list):
     pass
-
-
-class Index:
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
-
-    def __repr__(self):
-        return "Index(%r)" % self.value
-
-
-class Real:
-    def __init__(self, value):
-        self.value = value
-
-    def __float__(self):
-        return self.value
-
-    def __repr__(self):
-        return "Real(%r)" % self.value
 
 
 class IntOnly:

@@ -13,26 +13,9 @@ import Arcwright
 import Tintwell
 from Arcwright import bernstein_polynomial, bezier_curve, combination, factorial
 from Arcwright import rational_bezier_curve
-from conftest import Index
+from values import Float, Index, Int, Real, Text
 from reference import bits, same_point
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
-
-
-class Float(float):
-    pass
-
-
-class Int(int):
-    pass
-
-
-class Text(bytes):
-    pass
-
-
-class RealNumber:
-    def __float__(self):
-        return 0.3
 
 
 _UNITS = {"i": ctypes.c_int, "f": ctypes.c_float, "O": ctypes.c_void_p}
@@ -85,7 +68,7 @@ PARAMETERS = [0.3, -0.0, 1.0, 2.5, -7.25, 1e300, -1e300, 1e-50, 3.4028235e38,
 def test_exact_float_matches_the_parser_path(call, before, after, t):
     # A float subclass and an object with __float__ take the parser.
     fast = call(*before, t, *after)
-    for other in (Float(t), type("Real", (), {"__float__": lambda s: t})()):
+    for other in (Float(t), Real(t)):
         slow = call(*before, other, *after)
         if isinstance(fast, list):
             assert same_point(fast, slow), (t, fast, slow)
@@ -135,8 +118,8 @@ def test_exact_ints_match_the_parser_path(call, args):
         (factorial, "i", (Int(2**40),)),
         (factorial, "i", (True,)),
         (factorial, "i", (Index(12),)),
-        (bernstein_polynomial, "iif", (Int(3), True, RealNumber())),
-        (bezier_curve, "fO", (RealNumber(), POINTS)),
+        (bernstein_polynomial, "iif", (Int(3), True, Real(0.3))),
+        (bezier_curve, "fO", (Real(0.3), POINTS)),
         (combination, "ii", (5,)),
         (combination, "ii", (5, 2, 1)),
         (combination, "ii", (5, -(2**31) - 1)),

@@ -14,19 +14,11 @@ from Arcwright import bernstein_polynomial, bezier_curve, combination, factorial
 from Arcwright import bezier_curve_points, rational_bezier_curve
 from Arcwright import rational_bezier_curve_points
 from array import array
-from conftest import Index
+from values import Float, Index, Int
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
 
 SIX = [[k, 2 * k] for k in range(6)]
 E = Arcwright.GraphicsError
-
-
-class Float(float):
-    """A parameter that takes the parser's path."""
-
-
-class Int(int):
-    """An integer that takes the parser's or the slots' path."""
 
 
 def raising_part_way():
