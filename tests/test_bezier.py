@@ -144,6 +144,9 @@ SIX = [[k, k] for k in range(6)]
         ([["a", 0]] + SIX[1:5] + [7], M6 % ("'a'", "0", 0)),
         (SIX[:5] + [[5]], M6 % ("5", "<NULL>", 5)),
         ([[5]], M6 % ("5", "<NULL>", 0)),
+        # A coordinate that is None is shown as None: only a missing one is
+        # <NULL> (found by fuzzing, as a fault of the reference model).
+        ([[None, 4636936, -127]], M6 % ("None", "4636936", 0)),
         ([[0, 0]] * 19 + [[1, b"x"]], M6 % ("1", "b'x'", 19)),
     ],
 )
@@ -217,6 +220,34 @@ def test_warning_as_error_ends_the_call(count):
         warnings.simplefilter("error", DeprecationWarning)
         with pytest.raises(DeprecationWarning):
             bezier_curve(0.5, [[0, 0]] * (count - 1) + [[1.5, 0]])
+
+
+@pytest.mark.parametrize("count", [3, 6])
+def test_failing_conversion_comes_before_its_warning(count):
+    # __int__ runs before the warning it earns, so with warnings as errors an
+    # infinite float still raises OverflowError (found by fuzzing).
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", DeprecationWarning)
+        with pytest.raises(OverflowError):
+            bezier_curve(0.5, [[-math.inf, -math.inf]] * count)
+        with pytest.raises(DeprecationWarning):
+            bezier_curve(0.5, [[1.5, -math.inf]] * count)
+
+
+class BadRepr:
+    def __repr__(self):
+        raise RuntimeError("no repr")
+
+
+@pytest.mark.parametrize("points", [([BadRepr(), 0],), [(BadRepr(),), [0, 0]],
+                                    [[0, 0]] * 5 + [(BadRepr(),)]])
+def test_a_failing_repr_anywhere_in_the_shown_object(points):
+    # The message cannot be composed: the module's error without a value,
+    # the repr's error as its context (found by fuzzing).
+    with pytest.raises(GraphicsError) as caught:
+        bezier_curve(0.5, points)
+    assert caught.value.args == ()
+    assert isinstance(caught.value.__context__, RuntimeError)
 
 
 def test_index_and_int_results_are_checked():
