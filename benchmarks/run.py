@@ -313,7 +313,7 @@ def plot(all_rows, best, path):
             count = int(label.split(", ")[2].split()[0])
             series.setdefault("bezier_curve_points, per parameter", []).append(
                 (count, times["module"] / SAMPLES))
-    figure, axes = plt.subplots(figsize=(8, 5))
+    figure, axes = plt.subplots(figsize=(10, 5))
     for name, values in series.items():
         axes.plot(*zip(*values), marker="o",
                   label="pure Python" if name == "reference" else name,
@@ -321,11 +321,12 @@ def plot(all_rows, best, path):
     axes.set_yscale("log")
     axes.set_xlabel("control points")
     axes.set_ylabel("ns per call (best round)")
-    axes.set_title("bezier_curve at one parameter, %s %s" % (
-        platform.python_implementation(), platform.python_version()))
+    axes.set_title("bezier_curve per call, bezier_curve_points per parameter, "
+                   "%s %s" % (platform.python_implementation(),
+                              platform.python_version()), fontsize="medium")
     axes.axvline(5.5, color="grey", linewidth=0.5)
     axes.set_xticks(range(2, 21, 2))
-    axes.legend()
+    axes.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
     axes.grid(True, which="both", alpha=0.3)
     figure.tight_layout()
     figure.savefig(path, dpi=100)
