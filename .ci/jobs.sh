@@ -50,7 +50,10 @@ wheel_job() {
     cd "$tests" &&
     python3 -c 'import Arcwright, Tintwell, sys; print(Arcwright.__file__)
 assert all(m.__file__.startswith(sys.prefix) for m in (Arcwright, Tintwell))' &&
-    python3 -m pytest -p no:cacheprovider tests
+    # Every test against the wheel; the properties with the examples of the
+    # dev profile, since the interpreter's own job runs the same compiled
+    # code through the full ci profile.
+    HYPOTHESIS_PROFILE=dev python3 -m pytest -p no:cacheprovider tests
 }
 
 # The wheel of the default interpreter also carries the stubs: check a typed
@@ -96,7 +99,10 @@ sanitizer_job() {
       grep -q libasan &&
     # The interpreter itself is not instrumented: its own allocations at exit
     # are not ours to report, every other check stays on. Python objects go
-    # through malloc so that the sanitizer sees each one freed.
+    # through malloc so that the sanitizer sees each one freed. The
+    # properties take the dev profile's examples: the fuzz job searches the
+    # inputs under AddressSanitizer, steered by coverage.
+    HYPOTHESIS_PROFILE=dev \
     LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
       ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
