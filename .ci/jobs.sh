@@ -1,10 +1,10 @@
 # The jobs of .ci/run, sourced by it on this machine and inside the Debian
 # root, so that every interpreter runs exactly the same steps.
-#   CI_ORIGIN  the clean clone each job clones again
-#   CI_WORK    where jobs put their clones and venvs
+#   CI_ORIGIN     the clean clone each job clones again
+#   CI_WORK       where jobs put their clones and venvs
+#   test_command  the README's test command, which .ci/run sets
 # Each job runs in a subshell of its own and may cd and activate freely.
-
-test_command='python3 -m pip install ".[test]" && python3 -m pytest'
+: "${test_command:?is set by .ci/run to the test command of the README}"
 
 # A fresh venv and a fresh clone for one job; leaves the shell in the clone.
 fresh_checkout() {

@@ -139,9 +139,7 @@ int init_hex_colour(PyObject *self, PyObject *args, PyObject *kwargs) {
 
 namespace {
 
-bool has_keywords(PyObject *kwnames) {
-  return kwnames && PyTuple_GET_SIZE(kwnames) != 0;
-}
+using quorvane::has_keywords;
 
 // Up to `count` positional exact ints, each within the parser's "i" range;
 // those not given are 0, as the parser leaves them.

@@ -47,11 +47,14 @@ inline OwnedRef argument_tuple(PyObject *const *args, Py_ssize_t nargs) {
   return tuple;
 }
 
-// The keyword arguments of a vectorcall as the dictionary the creation and
-// initialisation slots take; empty (with no error) when there are none.
+// Whether a fast call passed any keyword argument.
+inline bool has_keywords(PyObject *kwnames) {
+  return kwnames && PyTuple_GET_SIZE(kwnames) != 0;
+}
+
+// The keyword arguments of a vectorcall that has_keywords, as the dictionary
+// the creation and initialisation slots take.
 inline OwnedRef keyword_dict(PyObject *const *values, PyObject *kwnames) {
-  if (!kwnames || PyTuple_GET_SIZE(kwnames) == 0)
-    return OwnedRef();
   OwnedRef dict(PyDict_New());
   if (!dict)
     return dict;
@@ -79,7 +82,7 @@ inline bool object_count(PyObject *const *args, Py_ssize_t nargs,
 // The functions refuse keywords exactly as the interpreter refuses them for
 // a function that takes an argument tuple.
 inline bool refuse_keywords(const char *name, PyObject *kwnames) {
-  if (!kwnames || PyTuple_GET_SIZE(kwnames) == 0)
+  if (!has_keywords(kwnames))
     return false;
   PyErr_Format(PyExc_TypeError, "%.200s() takes no keyword arguments", name);
   return true;

@@ -138,13 +138,6 @@ inline int basis_row(int degree, float t, const double *binomial, float *row) {
   return pow_routes;
 }
 
-// The same for one call, forming the binomial row itself.
-inline void basis_row(int degree, float t, float *row) {
-  double binomial[max_degree + 1];
-  binomial_row(degree, binomial);
-  basis_row(degree, t, binomial, row);
-}
-
 // bernstein_basis(i, n, t) for one value: by multiplication behind the same
 // test where 0 <= i <= n <= max_degree, by the specified route (wrapping
 // factorials, a divisor that wraps to zero) everywhere else.
