@@ -66,16 +66,19 @@ inline OwnedRef keyword_dict(PyObject *const *values, PyObject *kwnames) {
 }
 
 // Whether a function that takes `count` objects got that many; otherwise the
-// parser's own error for the count, from `format` ("OO" for two objects).
+// parser's own error for the count, from `format` ("OO" for two objects,
+// at most four).
 inline bool object_count(PyObject *const *args, Py_ssize_t nargs,
                          Py_ssize_t count, const char *format) {
   if (nargs == count)
     return true;
   const OwnedRef parsed = argument_tuple(args, nargs);
-  PyObject *ignored[3];
+  // Room for the longest format, "OOOO"; the parser never stores into it,
+  // since it is called only with the wrong count.
+  PyObject *ignored[4];
   if (parsed)
     PyArg_ParseTuple(parsed.get(), format, &ignored[0], &ignored[1],
-                     &ignored[2]);
+                     &ignored[2], &ignored[3]);
   return false;
 }
 

@@ -64,15 +64,22 @@ enum class PowerDomain {
   outside,    // anything else: the pow route
 };
 
-inline PowerDomain power_domain(float t, float s) {
-  if (t == 0.0f || s == 0.0f)
-    return PowerDomain::exact_ends;
+// Whether 2**-50 <= |t|, |s| <= 2**50: false for t = 0 or s = 0, and
+// written so that NaN fails every comparison. The comparisons are combined
+// without branches, so that a loop over many parameters stays in vector
+// lanes.
+inline bool within_power_bounds(float t, float s) {
   constexpr double low = 0x1p-50;
   constexpr double high = 0x1p50;
   const double at = std::fabs(static_cast<double>(t));
   const double as = std::fabs(static_cast<double>(s));
-  // Written so that NaN fails every comparison and lands outside.
-  if (at >= low && at <= high && as >= low && as <= high)
+  return (at >= low) & (at <= high) & (as >= low) & (as <= high);
+}
+
+inline PowerDomain power_domain(float t, float s) {
+  if (t == 0.0f || s == 0.0f)
+    return PowerDomain::exact_ends;
+  if (within_power_bounds(t, s))
     return PowerDomain::bounded;
   return PowerDomain::outside;
 }

@@ -4,55 +4,14 @@
 #include "coordinates.h"
 #include "curves.h"
 #include "parameters.h"
+#include "prepared_curves.h"
 
 namespace arcwright {
 
 namespace {
 
-constexpr Py_ssize_t max_control_points = 20;
-constexpr Py_ssize_t max_closed_form_points = 5;
-
 const char *const ordinals[max_closed_form_points] = {"1st", "2nd", "3rd",
                                                       "4th", "5th"};
-
-// The expanded Bernstein weights for two to five control points. Every
-// operation is single precision, grouped exactly as written: the grouping is
-// part of what the result is.
-void closed_form_weights(Py_ssize_t count, float t, float *weight) {
-  const float t2 = t * t;
-  const float t3 = t2 * t;
-  const float t4 = t3 * t;
-  switch (count) {
-  case 2:
-    weight[0] = 1.0f - t;
-    weight[1] = t;
-    break;
-  case 3: {
-    const float two_t = t * 2.0f;
-    weight[0] = (t2 - two_t) + 1.0f;
-    weight[1] = two_t - 2.0f * t2;
-    weight[2] = t2;
-    break;
-  }
-  case 4: {
-    const float three_t = t * 3.0f;
-    weight[0] = ((3.0f * t2 - t3) - three_t) + 1.0f;
-    weight[1] = (3.0f * t3 - 6.0f * t2) + three_t;
-    weight[2] = 3.0f * t2 - 3.0f * t3;
-    weight[3] = t3;
-    break;
-  }
-  default: {
-    const float four_t = t * 4.0f;
-    weight[0] = (((t4 - 4.0f * t3) + 6.0f * t2) - four_t) + 1.0f;
-    weight[1] = ((12.0f * t3 - 4.0f * t4) - 12.0f * t2) + four_t;
-    weight[2] = (6.0f * t4 - 12.0f * t3) + 6.0f * t2;
-    weight[3] = 4.0f * t3 - 4.0f * t4;
-    weight[4] = t4;
-    break;
-  }
-  }
-}
 
 PyObject *raise_closed_form_point_error(Py_ssize_t index, PyObject *point) {
   const OwnedRef held = OwnedRef::borrowed(point);
@@ -84,16 +43,6 @@ PyObject *raise_sum_coordinate_error(Py_ssize_t index, const OwnedRef &x,
       "not [%U, %U] at index %zd",
       shown.x.get(), shown.y.get(), index)));
 }
-
-// A curve whose control points have been tested and converted: what a call
-// does before it looks at the parameter.
-struct BezierCurve {
-  Py_ssize_t count = 0;
-  float x[max_control_points];
-  float y[max_control_points];
-  // C(count - 1, i), for the Bernstein sum.
-  double binomial[max_control_points];
-};
 
 // What reading the coordinates as ints gave.
 enum class IntReading { converted, conversion_failed, not_all_ints };
@@ -196,12 +145,8 @@ bool prepare_bernstein_sum(PyObject *points, BezierCurve &curve) {
   return true;
 }
 
-bool is_closed_form(Py_ssize_t count) {
-  return count >= 2 && count <= max_closed_form_points;
-}
+} // namespace
 
-// Tests and converts control_points as a call of bezier_curve does, with
-// its messages in its order; false with the error pending.
 bool prepare_curve(PyObject *points, BezierCurve &curve) {
   if (!PyList_Check(points)) {
     raise_curve_error(OwnedRef(PyUnicode_FromFormat(
@@ -230,16 +175,12 @@ bool prepare_curve(PyObject *points, BezierCurve &curve) {
   return prepare_bernstein_sum(points, curve);
 }
 
+namespace {
+
 Point closed_form_point(const BezierCurve &curve, float t) {
   float weight[max_closed_form_points];
   closed_form_weights(curve.count, t, weight);
-  Point point{weight[0] * curve.x[0] + weight[1] * curve.x[1],
-              weight[0] * curve.y[0] + weight[1] * curve.y[1]};
-  for (Py_ssize_t index = 2; index < curve.count; ++index) {
-    point.x = point.x + weight[index] * curve.x[index];
-    point.y = point.y + weight[index] * curve.y[index];
-  }
-  return point;
+  return closed_form_sum(curve, weight, curve.count);
 }
 
 Point bernstein_sum_point(const BezierCurve &curve, float t) {
@@ -253,12 +194,12 @@ Point bernstein_sum_point(const BezierCurve &curve, float t) {
   return point;
 }
 
+} // namespace
+
 Point curve_point(const BezierCurve &curve, float t) {
   return is_closed_form(curve.count) ? closed_form_point(curve, t)
                                      : bernstein_sum_point(curve, t);
 }
-
-} // namespace
 
 PyObject *bezier_curve(PyObject *, PyObject *const *args, Py_ssize_t nargs,
                        PyObject *kwnames) {

@@ -36,6 +36,20 @@ PyMethodDef curve_methods[] = {
      "rational_bezier_curve_points(ts, control_points, weights): calculates "
      "the rational bezier curve at every point t of ts for control_points & "
      "weights"},
+    {"bezier_curve_points_into",
+     quorvane::method_table_entry(bezier_curve_points_into),
+     METH_FASTCALL | METH_KEYWORDS,
+     "bezier_curve_points_into(ts, control_points, out): calculates the "
+     "bezier curve at every point t of ts for control_points into out, a "
+     "writable buffer of C floats or doubles, as x, y in turn, and returns "
+     "out"},
+    {"rational_bezier_curve_points_into",
+     quorvane::method_table_entry(rational_bezier_curve_points_into),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rational_bezier_curve_points_into(ts, control_points, weights, out): "
+     "calculates the rational bezier curve at every point t of ts for "
+     "control_points & weights into out, a writable buffer of C floats or "
+     "doubles, as x, y in turn, and returns out"},
     {nullptr, nullptr, 0, nullptr},
 };
 

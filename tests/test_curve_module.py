@@ -21,6 +21,15 @@ DOCS = {
     "rational_bezier_curve_points": "rational_bezier_curve_points(ts, "
     "control_points, weights): calculates the rational bezier curve at every "
     "point t of ts for control_points & weights",
+    "bezier_curve_points_into": "bezier_curve_points_into(ts, "
+    "control_points, out): calculates the bezier curve at every point t of "
+    "ts for control_points into out, a writable buffer of C floats or "
+    "doubles, as x, y in turn, and returns out",
+    "rational_bezier_curve_points_into": "rational_bezier_curve_points_into("
+    "ts, control_points, weights, out): calculates the rational bezier curve "
+    "at every point t of ts for control_points & weights into out, a "
+    "writable buffer of C floats or doubles, as x, y in turn, and returns "
+    "out",
 }
 
 
@@ -68,6 +77,10 @@ def test_raised_class_is_the_published_one():
         ("bezier_curve_points", ([0.5],), {"control_points": [[0, 0]]}),
         ("rational_bezier_curve_points", ([0.5], [[0, 0]]),
          {"weights": [1.0]}),
+        ("bezier_curve_points_into", ([0.5], [[0, 0]]),
+         {"out": bytearray(8)}),
+        ("rational_bezier_curve_points_into", ([0.5], [[0, 0]], [1.0]),
+         {"out": bytearray(8)}),
     ],
 )
 def test_keywords_refused(name, args, kwargs):
