@@ -159,6 +159,10 @@ GOOD_ARGUMENTS = {
     "bernstein_polynomial": (1, 2, 0.5),
     "bezier_curve": (0.5, POINTS),
     "rational_bezier_curve": (0.5, POINTS, WEIGHTS),
+    "bezier_curve_points_into": ([0.5], POINTS,
+                                 memoryview(bytearray(8)).cast("f")),
+    "rational_bezier_curve_points_into": ([0.5], POINTS, WEIGHTS,
+                                          memoryview(bytearray(8)).cast("f")),
 }
 
 

@@ -220,6 +220,64 @@ SCENARIOS = {
             (k / count for k in range(count)), points[:4], [1.0] * 4)
         assert len(result) == count
         """,
+    "into: parameters that resize or free out's memory": """
+        from array import array
+        from Arcwright import bezier_curve_points_into
+        from Arcwright import rational_bezier_curve_points_into
+        points = [[k, -k] for k in range(8)]
+        attacks = [
+            lambda out: out.extend([0.0] * 10**5),
+            lambda out: out.__delitem__(slice(None)),
+            lambda out: out.frombytes(bytes(8)),
+            lambda out: out.pop(),
+        ]
+        for attack in attacks:
+            for code in ("f", "d"):
+                out = array(code, [7.0] * 2 * 50)
+                class Parameter:
+                    def __float__(self):
+                        attack(out)
+                        gc.collect()
+                        return 0.5
+                ts = [0.25] * 49 + [Parameter()]
+                expect(BufferError, bezier_curve_points_into, ts, points, out)
+                assert list(out) == [7.0] * 100
+                def parameters():
+                    yield 0.5
+                    attack(out)
+                    yield 0.25
+                expect(BufferError, rational_bezier_curve_points_into,
+                       parameters(), points, [1.0] * 8, out)
+                assert list(out) == [7.0] * 100
+        # Through a memoryview: releasing it while the call writes into it.
+        storage = bytearray(8 * 4)
+        view = memoryview(storage).cast("f")
+        class Releasing:
+            def __float__(self):
+                view.release()
+                storage.extend(bytes(10**5))
+                return 0.5
+        try:
+            bezier_curve_points_into([Releasing(), 0.5], points, view)
+        except BufferError:
+            pass
+        else:
+            raise AssertionError("the export did not hold")
+        assert storage == bytearray(8 * 4)
+        """,
+    "into: a million parameters, out shared with ts": """
+        from array import array
+        from Arcwright import bezier_curve_points_into
+        points = [[k, -k] for k in range(20)]
+        count = 10**6
+        out = array("d", [k / count for k in range(count)] + [0.0] * count)
+        expected = bezier_curve_points(out[:count], points)
+        bezier_curve_points_into(memoryview(out)[:count], points, out)
+        assert out[:2] == array("d", expected[0])
+        assert out[-2:] == array("d", expected[-1])
+        assert all(out[2 * k:2 * k + 2] == array("d", expected[k])
+                   for k in range(0, count, 9973))
+        """,
     "colour texts of megabytes": """
         for size in (2**20, 8 * 2**20):
             text = b"#" + b"f" * size

@@ -13,6 +13,8 @@ import Tintwell
 from Arcwright import bernstein_polynomial, bezier_curve, combination, factorial
 from Arcwright import bezier_curve_points, rational_bezier_curve
 from Arcwright import rational_bezier_curve_points
+from Arcwright import bezier_curve_points_into
+from Arcwright import rational_bezier_curve_points_into
 from array import array
 from values import Float, Index, Int
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
@@ -31,6 +33,12 @@ def raising_part_way():
             raise KeyError("part-way")
 
     return Parameters()
+
+
+# An out whose first items are also the parameters of a call.
+OVERLAPPED = array("d", [0.25, 0.75, 0.0, 0.0])
+RELEASED = memoryview(array("f", [0.0] * 2))
+RELEASED.release()
 
 
 class BadRepr:
@@ -130,6 +138,45 @@ CASES = [
      ([0.5], [[0, 0]], [1]), {}, E),
     ("rational points count", rational_bezier_curve_points, ([0.5], []), {},
      TypeError),
+    ("into list", bezier_curve_points_into,
+     ([0.0, 0.5, Float(1.0)], SIX, array("f", [0.0] * 6)), {}, None),
+    ("into closed form, doubles", bezier_curve_points_into,
+     (range(3), [[0, 0], [1.5, 2], [Index(3), 4]], array("d", [0.0] * 6)), {},
+     None),
+    ("into buffer", bezier_curve_points_into,
+     (array("d", [0.1, 0.9]), SIX, memoryview(bytearray(16)).cast("f")), {},
+     None),
+    ("into shared memory", bezier_curve_points_into,
+     (memoryview(OVERLAPPED)[:2], SIX, OVERLAPPED), {}, None),
+    ("into not a buffer", bezier_curve_points_into, ([0.5], SIX, [0.0, 0.0]),
+     {}, TypeError),
+    ("into read-only", bezier_curve_points_into, ([0.5], SIX, bytes(8)), {},
+     TypeError),
+    ("into format", bezier_curve_points_into,
+     ([0.5], SIX, array("i", [0, 0])), {}, TypeError),
+    ("into strided", bezier_curve_points_into,
+     ([0.5], SIX, memoryview(array("f", [0.0] * 4))[::2]), {}, ValueError),
+    ("into count", bezier_curve_points_into, ([0.5], SIX, array("f", [0.0])),
+     {}, ValueError),
+    ("into released", bezier_curve_points_into, ([0.5], SIX, RELEASED), {},
+     ValueError),
+    ("into raising part-way", bezier_curve_points_into,
+     (raising_part_way(), SIX, array("f", [0.0] * 4)), {}, KeyError),
+    ("into bad curve", bezier_curve_points_into,
+     ([0.5], SIX[:5] + [["x", 5]], array("f", [0.0] * 2)), {}, E),
+    ("into count of arguments", bezier_curve_points_into, ([0.5], SIX), {},
+     TypeError),
+    ("into keyword", bezier_curve_points_into, ([0.5], SIX),
+     {"out": array("f", [0.0] * 2)}, TypeError),
+    ("rational into", rational_bezier_curve_points_into,
+     ([0.0, 0.5], [[0, 0], [10, 10.5], [20, 0]], [1.0, 2.0, 1.0],
+      array("f", [0.0] * 4)), {}, None),
+    ("rational into buffer", rational_bezier_curve_points_into,
+     (array("f", [0.5]), [[0, 0]], [1.0], array("d", [0.0] * 2)), {}, None),
+    ("rational into bad weight", rational_bezier_curve_points_into,
+     ([0.5], [[0, 0]], [1], array("f", [0.0] * 2)), {}, E),
+    ("rational into count", rational_bezier_curve_points_into,
+     ([0.5, 0.5], [[0, 0]], [1.0], array("f", [0.0] * 2)), {}, ValueError),
     ("Colour", Colour, (1, 2, 3), {}, None),
     ("ColourRGB", ColourRGB, (), {"blue": 300}, None),
     ("ColourCMYK", ColourCMYK, (10, 20, 30, 40), {}, None),
@@ -182,7 +229,8 @@ def test_reference_counts_are_unchanged(
     call, args, kwargs, error, deprecation_filter
 ):
     curves = (bezier_curve, rational_bezier_curve, bezier_curve_points,
-              rational_bezier_curve_points)
+              rational_bezier_curve_points, bezier_curve_points_into,
+              rational_bezier_curve_points_into)
     float_coordinates = call in curves and any(
         isinstance(item, float) for item in flatten(args[1:2], [])
     )

@@ -1,0 +1,402 @@
+"""bezier_curve_points_into and rational_bezier_curve_points_into: the points
+of the list form, bit for bit, written as x0, y0, x1, y1, ... into a caller's
+buffer of C floats or doubles; every check is made before the first item is
+written, so a call that fails leaves out as it was."""
+
+import ctypes
+import math
+import struct
+import sys
+import tracemalloc
+import warnings
+from array import array
+
+import pytest
+from hypothesis import given
+from hypothesis import strategies as st
+
+from Arcwright import GraphicsError, bezier_curve_points
+from Arcwright import bezier_curve_points_into, rational_bezier_curve_points
+from Arcwright import rational_bezier_curve_points_into
+from reference import same_points
+from strategies import PARAMETERS, POINTS, WEIGHTS
+from test_points import outcome
+
+SIX = [[k, 2 * k + 1] for k in range(6)]
+TWENTY = [[37 * k - 300, (-1) ** k * (53 * k + 7)] for k in range(20)]
+CURVES = {"one point": [[7, -3]], "closed form": SIX[:3], "sum": SIX,
+          "twenty": TWENTY}
+LITTLE = sys.byteorder == "little"
+
+
+def forms(points):
+    """(into, list form, the arguments between ts and out) of both curves."""
+    weights = [0.5 + k % 3 for k in range(len(points))]
+    return [(bezier_curve_points_into, bezier_curve_points, (points,)),
+            (rational_bezier_curve_points_into, rational_bezier_curve_points,
+             (points, weights))]
+
+
+def items(out):
+    """The items of out as Python floats, in memory order."""
+    raw = memoryview(out).cast("B")
+    return raw.cast("f" if memoryview(out).itemsize == 4 else "d").tolist()
+
+
+def as_points(flat):
+    return [flat[k:k + 2] for k in range(0, len(flat), 2)]
+
+
+def numpy():
+    return pytest.importorskip("numpy")
+
+
+def np_array(values, dtype):
+    np = numpy()
+    with np.errstate(over="ignore"):
+        return np.array(values, dtype=dtype)
+
+
+VALUES = [0.0, 0.25, 0.5, 1.0, -0.0, 0.1, 2.5, -1.5, 1e-30, 3e38, math.inf,
+          -math.inf, math.nan, 0.9999999, 2.0**-149]
+
+# name: a factory for ts, so that a generator is fresh for each call.
+TS = {
+    "list": lambda: list(VALUES),
+    "tuple": lambda: tuple(VALUES),
+    "range": lambda: range(-3, 4),
+    "generator": lambda: (v for v in VALUES),
+    "ints and bools": lambda: [True, False, 3, -2],
+    "array d": lambda: array("d", VALUES),
+    "array f": lambda: array("f", VALUES),
+    "strided memoryview": lambda: memoryview(array("d", VALUES))[::3],
+    "reversed memoryview": lambda: memoryview(array("f", VALUES))[::-1],
+    "memoryview of ints": lambda: memoryview(array("i", [1, -2, 3])),
+    "bytes": lambda: b"\x00\x01\x02",
+    "empty": lambda: [],
+    "numpy float64": lambda: np_array(VALUES, "float64"),
+    "numpy float32 reversed": lambda: np_array(VALUES, "float32")[::-1],
+    "numpy float64 strided": lambda: np_array(VALUES, "float64")[1::2],
+    "numpy float16": lambda: np_array(VALUES, "float16"),
+    "numpy broadcast": lambda: numpy().broadcast_to(numpy().float64(0.3), (9,)),
+}
+
+# name: a factory of out for a count of parameters.
+OUTS = {
+    "array f": lambda n: array("f", [0.0] * 2 * n),
+    "array d": lambda n: array("d", [0.0] * 2 * n),
+    "bytearray cast f": lambda n: memoryview(bytearray(8 * n)).cast("f"),
+    "bytearray cast d (n, 2)":
+        lambda n: memoryview(bytearray(16 * n)).cast("d", (n, 2)),
+    "ctypes floats": lambda n: (ctypes.c_float * (2 * n))(),
+    "numpy float32 (2n,)": lambda n: np_array([0.0] * 2 * n, "float32"),
+    "numpy float32 (n, 2)":
+        lambda n: np_array([0.0] * 2 * n, "float32").reshape(n, 2),
+    "numpy float64 (n, 2)":
+        lambda n: np_array([0.0] * 2 * n, "float64").reshape(n, 2),
+    "numpy float64 (2, n)":
+        lambda n: np_array([0.0] * 2 * n, "float64").reshape(2, n),
+}
+
+
+def check_against_list_form(into, listed, curve, make_ts, out):
+    expected = listed(make_ts(), *curve)
+    assert into(make_ts(), *curve, out) is out
+    assert same_points(as_points(items(out)), expected)
+
+
+@pytest.mark.parametrize("ts", sorted(TS))
+@pytest.mark.parametrize("curve", sorted(CURVES))
+@pytest.mark.parametrize("out", ["array f", "array d"])
+def test_every_kind_of_ts(ts, curve, out):
+    count = len(list(TS[ts]()))
+    for into, listed, args in forms(CURVES[curve]):
+        check_against_list_form(into, listed, args, TS[ts], OUTS[out](count))
+
+
+@pytest.mark.parametrize("out", sorted(OUTS))
+def test_every_kind_of_out(out):
+    for curve in CURVES.values():
+        for into, listed, args in forms(curve):
+            check_against_list_form(into, listed, args, TS["list"],
+                                    OUTS[out](len(VALUES)))
+
+
+def test_a_million_parameters_with_memory_that_does_not_grow():
+    count = 10**6
+    ts = array("d", [k / count for k in range(count)])
+    out = array("f", bytes(8 * count))
+    tracemalloc.start()
+    try:
+        bezier_curve_points_into(ts, TWENTY, out)
+        direct = tracemalloc.get_traced_memory()[1]
+        tracemalloc.reset_peak()
+        # An iterable's parameters are converted first, 4 bytes each.
+        listed = ts.tolist()
+        before = tracemalloc.get_traced_memory()[0]
+        tracemalloc.reset_peak()
+        bezier_curve_points_into(listed, TWENTY, out)
+        converted = tracemalloc.get_traced_memory()[1] - before
+    finally:
+        tracemalloc.stop()
+    assert direct < 4096, direct
+    assert 4 * count <= converted < 4 * count + 65536, converted
+    for k in (0, 1, 4321, count - 1):
+        assert same_points([out[2 * k:2 * k + 2]],
+                           bezier_curve_points([ts[k]], TWENTY))
+
+
+@pytest.mark.parametrize(
+    "make_out, error, message",
+    [
+        (lambda: [0.0] * 6, TypeError,
+         "argument 'out' must be a writable buffer of C floats or doubles, "
+         "not list"),
+        (lambda: None, TypeError, "must be a writable buffer of C floats or "
+         "doubles, not NoneType"),
+        (lambda: bytes(24), TypeError,
+         "argument 'out' must be a writable buffer, not a read-only bytes"),
+        (lambda: memoryview(array("f", [0.0] * 6)).toreadonly(), TypeError,
+         "must be a writable buffer, not a read-only memoryview"),
+        (lambda: array("i", [0] * 6), TypeError,
+         "argument 'out' must hold C floats ('f') or C doubles ('d') in the "
+         "machine's byte order, not items of format 'i'"),
+        (lambda: bytearray(24), TypeError, "not items of format 'B'"),
+        (lambda: memoryview(bytearray(24)).cast("q")[:3], TypeError,
+         "not items of format 'q'"),
+        (lambda: np_array([0] * 6, "float16"), TypeError,
+         "not items of format 'e'"),
+        (lambda: np_array([0] * 6, ">f4" if LITTLE else "<f4"), TypeError,
+         "not items of format '%sf'" % (">" if LITTLE else "<")),
+        (lambda: memoryview(array("f", [0.0] * 12))[::2], ValueError,
+         "argument 'out' must be C-contiguous, not a buffer with strides (8,)"),
+        (lambda: np_array([[0] * 4] * 3, "float32")[:, :2], ValueError,
+         "must be C-contiguous, not a buffer with strides (16, 4)"),
+        (lambda: np_array([[0] * 3] * 2, "float64").T, ValueError,
+         "must be C-contiguous, not a buffer with strides (8, 24)"),
+        (lambda: array("f", [0.0] * 5), ValueError,
+         "argument 'out' must hold 2 items (x and y) for each of 3 "
+         "parameters, not 5 items"),
+        (lambda: array("d", [0.0] * 8), ValueError,
+         "for each of 3 parameters, not 8 items"),
+        (lambda: np_array(0.0, "float32"), ValueError,
+         "for each of 3 parameters, not 1 items"),
+    ],
+)
+def test_out_refused_and_untouched(make_out, error, message):
+    for into, _, args in forms(SIX):
+        out = make_out()
+        before = bytes(memoryview(out).tobytes()) if out is not None and \
+            not isinstance(out, list) else None
+        with pytest.raises(error) as caught:
+            into([0.0, 0.5, 1.0], *args, out)
+        assert str(caught.value).startswith(into.__name__ + "() argument "
+                                            "'out' must ")
+        assert message in str(caught.value)
+        if before is not None:
+            assert memoryview(out).tobytes() == before
+
+
+def test_read_only_numpy_array():
+    out = np_array([1.0] * 4, "float32")
+    out.flags.writeable = False
+    with pytest.raises(TypeError, match="not a read-only numpy.ndarray"):
+        bezier_curve_points_into([0.5, 1.0], SIX, out)
+
+
+def test_an_indirect_buffer():
+    testbuffer = pytest.importorskip("_testbuffer")
+    out = testbuffer.ndarray([0.0] * 6, shape=[6], format="f",
+                             flags=testbuffer.ND_WRITABLE | testbuffer.ND_PIL)
+    with pytest.raises(ValueError, match="not an indirect buffer"):
+        bezier_curve_points_into([0.0, 0.5, 1.0], SIX, out)
+
+
+def test_an_exporter_that_refuses_passes_its_error_on():
+    released = memoryview(array("f", [0.0] * 2))
+    released.release()
+    for into, _, args in forms(SIX):
+        with pytest.raises(ValueError, match="released memoryview"):
+            into([0.5], *args, released)
+
+
+class Failing:
+    def __float__(self):
+        raise KeyError("parameter")
+
+
+def raising_part_way():
+    yield 0.5
+    yield 0.25
+    raise KeyError("part-way")
+
+
+BAD_OUT = bytes(16)
+
+
+# Each row: ts, control points (None: good ones), out, the error. What is
+# wrong comes in every combination, and the first in the order (control
+# points, out's kind, the parameters, the item count) decides.
+@pytest.mark.parametrize(
+    "ts, points, make_out, expected",
+    [
+        (5, [(0, 0), [1, 1]], lambda: BAD_OUT, GraphicsError),
+        (5, [[0, "a"], [1, 1]], lambda: BAD_OUT, GraphicsError),
+        (5, [[0, 2**64], [1, 1]], lambda: BAD_OUT, OverflowError),
+        (5, None, lambda: BAD_OUT, "read-only"),
+        (5, None, lambda: [], "not list"),
+        (5, None, lambda: array("f", [0.0] * 3), "'int' object is not iterable"),
+        ([0.5, "x"], None, lambda: array("f", [0.0] * 3),
+         "must be real number, not str"),
+        (raising_part_way, None, lambda: array("f"), "part-way"),
+        ([0.5, Failing()], None, lambda: array("d", [1.0] * 4), "parameter"),
+        ([10**400], None, lambda: array("f", [0.0] * 2),
+         "int too large to convert to float"),
+        (lambda: memoryview(bytes(8)).cast("B", (2, 4)), None,
+         lambda: array("f", [0.0] * 4), NotImplementedError),
+        ([0.5, 0.5], None, lambda: array("f", [0.0] * 3), "not 3 items"),
+        (lambda: array("d", [0.5] * 3), None, lambda: array("d", [9.0] * 4),
+         "not 4 items"),
+    ],
+)
+def test_errors_in_order_and_out_untouched(ts, points, make_out, expected):
+    for into, listed, args in forms(points or SIX):
+        if points is not None and into is rational_bezier_curve_points_into:
+            args = (points, [1.0] * len(points))
+        out = make_out()
+        before = memoryview(out).tobytes() if out is not BAD_OUT and \
+            not isinstance(out, list) else None
+        got = outcome(into, ts() if callable(ts) else ts, *args, out)
+        if expected in (GraphicsError, OverflowError):
+            # What the list form raises for the same curve.
+            assert got == outcome(listed, [], *args)
+        elif isinstance(expected, type):
+            assert got[0] is expected
+        else:
+            assert got[0] != "points" and expected in got[1], got
+        if before is not None:
+            assert memoryview(out).tobytes() == before
+
+
+@pytest.mark.parametrize("ts", [[], [0.5], 5])
+def test_weights_are_checked_first(ts):
+    for points, weights in [([[0, 0]], [1]), ([[0, 0]], []),
+                            ([[0, 0]], ()), ([(0, 0)], [1.0])]:
+        single = outcome(rational_bezier_curve_points, [], points, weights)
+        assert outcome(rational_bezier_curve_points_into, ts, points, weights,
+                       bytes(4)) == single
+
+
+def test_empty_lists_and_no_parameters():
+    out = array("f", [0.0] * 4)
+    rational_bezier_curve_points_into([0.5, 0.0], [], [], out)
+    assert all(math.isnan(v) for v in out)
+    empty = array("f")
+    assert bezier_curve_points_into([], SIX, empty) is empty
+
+
+@pytest.mark.parametrize(
+    "name, size",
+    [
+        ("prefix", lambda n: n),
+        ("whole, strided", lambda n: 2 * n),
+        ("tail", lambda n: n),
+    ],
+)
+@pytest.mark.parametrize("code", ["f", "d"])
+def test_out_that_shares_memory_with_ts(name, size, code):
+    values = [k / 7 for k in range(9)] + [0.0, 1.0, math.nan]
+    n = len(values)
+    for into, listed, args in forms(TWENTY):
+        storage = array(code, [0.0] * 2 * n)
+        view = memoryview(storage)
+        if name == "prefix":
+            view[:n] = array(code, values)
+            ts = view[:n]
+        elif name == "whole, strided":
+            view[1::2] = array(code, values[::-1])
+            ts = view[::-2]
+        else:
+            view[n:] = array(code, values)
+            ts = view[n:]
+        assert into(ts, *args, storage) is storage
+        assert same_points(as_points(list(storage)), listed(values, *args))
+
+
+def test_out_that_shares_memory_with_numpy_ts():
+    np = numpy()
+    base = np.linspace(-0.5, 1.5, 40)
+    expected = bezier_curve_points(base[10:30].copy(), SIX)
+    bezier_curve_points_into(base[10:30], SIX, base)
+    assert same_points(as_points(base.tolist()), expected)
+
+
+@given(st.lists(PARAMETERS, max_size=40), st.lists(POINTS, max_size=22))
+def test_against_the_list_form(ts, points):
+    for code in ("f", "d"):
+        out = array(code, [7.0] * 2 * len(ts))
+        listed = outcome(bezier_curve_points, ts, points)
+        got = outcome(bezier_curve_points_into, ts, points, out)
+        if listed[0] == "points":
+            assert got[0] == "points"
+            assert same_points(as_points(list(out)), listed[1])
+        else:
+            assert got == listed and list(out) == [7.0] * 2 * len(ts)
+
+
+@given(st.lists(PARAMETERS, max_size=40),
+       st.lists(st.tuples(POINTS, WEIGHTS), max_size=21))
+def test_rational_against_the_list_form(ts, pairs):
+    points, weights = [p for p, _ in pairs], [w for _, w in pairs]
+    out = array("f", [7.0] * 2 * len(ts))
+    listed = outcome(rational_bezier_curve_points, ts, points, weights)
+    got = outcome(rational_bezier_curve_points_into, ts, points, weights, out)
+    if listed[0] == "points":
+        assert same_points(as_points(list(out)), listed[1])
+    else:
+        assert got == listed and list(out) == [7.0] * 2 * len(ts)
+
+
+@pytest.mark.parametrize(
+    "call, args, expected",
+    [(bezier_curve_points_into, (), 3),
+     (bezier_curve_points_into, ([0.5], SIX), 3),
+     (bezier_curve_points_into, ([0.5], SIX, bytearray(8), 1), 3),
+     (rational_bezier_curve_points_into, ([0.5], SIX, bytearray(8)), 4),
+     (rational_bezier_curve_points_into, ([0.5], SIX, [1.0] * 6,
+                                          bytearray(8), 1), 4)],
+)
+def test_wrong_counts(call, args, expected):
+    with pytest.raises(TypeError) as caught:
+        call(*args)
+    assert str(caught.value) == "function takes exactly %d arguments (%d " \
+        "given)" % (expected, len(args))
+
+
+def test_each_coordinate_converted_once():
+    with pytest.warns(DeprecationWarning) as record:
+        out = bezier_curve_points_into([0.0] * 50, [[1.9, 2], [3, 4]],
+                                       array("d", [0.0] * 100))
+    assert list(out) == [1.0, 2.0] * 50 and len(record) == 1
+
+
+def test_a_warning_as_error_leaves_out_untouched():
+    out = array("f", [3.0] * 4)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", DeprecationWarning)
+        with pytest.raises(DeprecationWarning):
+            bezier_curve_points_into([0.0, 1.0], [[1.9, 2], [3, 4]], out)
+    assert list(out) == [3.0] * 4
+
+
+def test_parameter_conversion_that_changes_the_lists():
+    points = [[0, 0], [10, 20]]
+
+    class Parameter:
+        def __float__(self):
+            points.clear()
+            return 0.5
+
+    out = array("f", [0.0] * 4)
+    bezier_curve_points_into([Parameter(), 1.0], points, out)
+    assert list(out) == [5.0, 10.0, 10.0, 20.0]
