@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Coverage-guided differential fuzzing of Arcwright and Tintwell.
 
-Each input from libFuzzer is decoded into one call of a curve function, a
-combinatorics function or a colour type, built from structured values:
+Each input from libFuzzer is decoded into one call of a curve function
+(sampling into buffers of every kind too), a combinatorics function or a
+colour type, built from structured values:
 parameters of every kind (regular, subnormal, huge, infinite, NaN, ints,
 bools, subclasses, objects with __float__ or __index__), control points of
 every shape, weights of every sign and type, sampling parameters as lists,
@@ -210,6 +211,44 @@ def fdp_constant(values):
     return 5 if values else None
 
 
+def out_recipe(fdp):
+    """A way to make out for a call that samples into a buffer, given the
+    number of items it must hold: (description, factory, the module's own
+    refusal of its kind as (class, text after "argument 'out' must ") or
+    None)."""
+    extra = fdp.PickValueInList([0, 0, 0, 0, 0, 0, 1, -1, 2])
+    kind = fdp.ConsumeIntInRange(0, 9)
+    recipes = [
+        ("array f", lambda n: array("f", [7.0] * max(0, n + extra)), None),
+        ("array f", lambda n: array("f", [7.0] * max(0, n + extra)), None),
+        ("array d", lambda n: array("d", [7.0] * max(0, n + extra)), None),
+        ("bytearray cast f",
+         lambda n: memoryview(bytearray(4 * max(0, n + extra))).cast("f"), None),
+        ("bytearray cast d (m, 2)",
+         lambda n: memoryview(bytearray(16 * max(1, (n + extra) // 2))).cast(
+             "d", (max(1, (n + extra) // 2), 2)), None),
+        ("list", lambda n: [0.0] * n,
+         (TypeError, "be a writable buffer of C floats or doubles, not list")),
+        ("bytes", lambda n: bytes(4 * n),
+         (TypeError, "be a writable buffer, not a read-only bytes")),
+        ("array i", lambda n: array("i", [0] * n),
+         (TypeError, "hold C floats ('f') or C doubles ('d') in the machine's "
+          "byte order, not items of format 'i'")),
+        ("strided memoryview", lambda n: memoryview(array("f", [7.0] * 2 * n))[::2],
+         (ValueError, "be C-contiguous, not a buffer with strides (8,)")),
+        ("bytearray", lambda n: bytearray(4 * n),
+         (TypeError, "hold C floats ('f') or C doubles ('d') in the machine's "
+          "byte order, not items of format 'B'")),
+    ]
+    return recipes[kind]
+
+
+def out_items(out):
+    view = memoryview(out)
+    values = view.tolist()
+    return [v for row in values for v in row] if view.ndim == 2 else values
+
+
 def int_argument(fdp):
     kind = fdp.ConsumeIntInRange(0, 9)
     if kind <= 4:
@@ -285,6 +324,10 @@ class OwnError(Exception):
 def same_value(got, expected):
     if isinstance(expected, float):
         return isinstance(got, float) and model.bits(got) == model.bits(expected)
+    if isinstance(expected, list) and expected and isinstance(expected[0], float):
+        # The items of an out: x and y of every point, in turn.
+        return len(got) == len(expected) and all(
+            model.bits(a) == model.bits(b) for a, b in zip(got, expected))
     if isinstance(expected, list) and expected and isinstance(expected[0], list):
         return type(got) is list and model.same_points(got, expected)
     if isinstance(expected, list):
@@ -351,6 +394,57 @@ def fuzz_combinatorics(fdp):
           run(call, args, kwargs), modelled(compute))
 
 
+def fuzz_curve_into(fdp, rational, points, weights, label, make):
+    """The same curve and parameters sampled into a buffer: the list form's
+    checks, then out's kind, the parameters and the item count, in that
+    order; on success the points of the model, and on failure out as it
+    was."""
+    curve = (weights,) if rational else ()
+    out_label, make_out, refusal = out_recipe(fdp)
+    name = ("rational_bezier_curve_points_into" if rational
+            else "bezier_curve_points_into")
+    try:
+        wanted = 2 * len(list(make()))
+    except Exception:  # noqa: BLE001 - the call raises it in its turn
+        wanted = 2
+    out = make_out(wanted)
+    before = bytes(memoryview(out)) if out_label != "list" else None
+    prefix = "%s() argument 'out' must " % name
+
+    def compute():
+        if rational:
+            model.rational_bezier(0.0, points, weights)
+        else:
+            model.bezier(0.0, points)
+        if refusal is not None and (out_label != "strided memoryview"
+                                    or len(memoryview(out)) > 1):
+            raise OwnError(refusal[0], prefix + refusal[1])
+        evaluate = model.rational_bezier if rational else model.bezier
+        sampled = [evaluate(convert_parameter(t), points, *curve)
+                   for t in make()]
+        items = memoryview(out).nbytes // memoryview(out).itemsize
+        if items != 2 * len(sampled):
+            raise OwnError(ValueError, "%shold 2 items (x and y) for each of "
+                           "%d parameters, not %d items"
+                           % (prefix, len(sampled), items))
+        return [value for point in sampled for value in point]
+
+    args = [make(), points] + list(curve) + [out]
+    description = "%s(%s, %s%s, %s of %d items)" % (
+        name, label, shown(points), ", %s" % shown(weights) if rational else "",
+        out_label, len(memoryview(out)) if before is not None else wanted)
+    expected = modelled(compute)
+    got = run(getattr(Arcwright, name), args)
+    if got[0] == "value":
+        if got[1] is not out:
+            raise Mismatch("%s returned %s, not out" % (description,
+                                                         shown(got[1])))
+        got = ("value", out_items(out))
+    check(description, got, expected)
+    if got[0] != "value" and before is not None and bytes(memoryview(out)) != before:
+        raise Mismatch("%s: a failed call changed out" % description)
+
+
 def fuzz_curve(fdp):
     rational = fdp.ConsumeBool()
     many = fdp.ConsumeIntInRange(0, 2) == 0
@@ -396,6 +490,10 @@ def fuzz_curve(fdp):
               ("interpreter", TypeError))
         return
     check(description, run(getattr(Arcwright, name), args), modelled(compute))
+    # Decided last, so that every input decodes into the calls it did before
+    # the buffer functions came.
+    if many and fdp.ConsumeBool():
+        fuzz_curve_into(fdp, rational, points, weights, label, make)
 
 
 COLOUR_KEYWORDS = {

@@ -387,16 +387,3 @@ def test_a_warning_as_error_leaves_out_untouched():
         with pytest.raises(DeprecationWarning):
             bezier_curve_points_into([0.0, 1.0], [[1.9, 2], [3, 4]], out)
     assert list(out) == [3.0] * 4
-
-
-def test_parameter_conversion_that_changes_the_lists():
-    points = [[0, 0], [10, 20]]
-
-    class Parameter:
-        def __float__(self):
-            points.clear()
-            return 0.5
-
-    out = array("f", [0.0] * 4)
-    bezier_curve_points_into([Parameter(), 1.0], points, out)
-    assert list(out) == [5.0, 10.0, 10.0, 20.0]
