@@ -33,8 +33,15 @@ def curves() -> List[float]:
     generated = Arcwright.rational_bezier_curve_points(
         (k / 4 for k in range(5)), [[0, 0], [10, 0]], [1.0, 2.0]
     )
+    written: "array[float]" = Arcwright.bezier_curve_points_into(
+        array("d", [0.0, 0.5]), [[0, 0], [10, 5]], array("f", [0.0] * 4)
+    )
+    viewed = Arcwright.rational_bezier_curve_points_into(
+        [0.0, 0.5], [[0, 0], [10, 0]], [1.0, 2.0],
+        memoryview(bytearray(32)).cast("d"),
+    )
     flat = [value for points in (sampled, buffered, generated) for p in points
-            for value in p]
+            for value in p] + list(written) + [float(v) for v in viewed.tolist()]
     try:
         Arcwright.bezier_curve(0.5, [])
     except Arcwright.GraphicsError as error:
@@ -52,6 +59,10 @@ def wrong_curves() -> None:
     Arcwright.bezier_curve_points(0.5, [[0, 0]])  # type: ignore[arg-type]
     Arcwright.bezier_curve_points(["0.5"], [[0, 0]])  # type: ignore[list-item]
     Arcwright.rational_bezier_curve_points([0.5], [[0, 0]])  # type: ignore[call-arg]
+    Arcwright.bezier_curve_points_into([0.5], [[0, 0]], [0.0, 0.0])  # type: ignore[type-var]
+    Arcwright.bezier_curve_points_into([0.5], [[0, 0]])  # type: ignore[call-arg]
+    Arcwright.rational_bezier_curve_points_into([0.5], [[0, 0]], [1.0])  # type: ignore[call-arg]
+    Arcwright.bezier_curve_points_into([0.5], [[0, 0]], out=array("f"))  # type: ignore[call-arg]
 
 
 def colours() -> List[str]:

@@ -1,5 +1,6 @@
 """Functions to Calculate Bezier Curves."""
 
+from _typeshed import WriteableBuffer
 from typing import (
     Iterable,
     List,
@@ -19,6 +20,12 @@ _Coordinate = TypeVar("_Coordinate", bound=Union[SupportsIndex, SupportsInt])
 # __float__ or __index__. A buffer of C doubles or floats (array('d'),
 # array('f'), a numpy float64 or float32 array) is read directly.
 _Parameter = Union[SupportsFloat, SupportsIndex]
+
+# The buffer the *_into functions write into and return: writable,
+# C-contiguous, of C floats or doubles (array('f'), array('d'), a numpy
+# float32 or float64 array, a memoryview cast to 'f' or 'd'), holding two
+# items per parameter. The item type is checked when called.
+_Out = TypeVar("_Out", bound=WriteableBuffer)
 
 class GraphicsError(Exception):
     """Raised for control points or weights the curve functions refuse."""
@@ -57,3 +64,21 @@ def rational_bezier_curve_points(
 ) -> List[List[float]]:
     """The points [x, y] of a rational Bezier curve at every parameter of ts,
     each what rational_bezier_curve gives there."""
+
+def bezier_curve_points_into(
+    ts: Iterable[_Parameter], control_points: List[List[_Coordinate]], out: _Out, /
+) -> _Out:
+    """Writes x, y of the point of a Bezier curve at every parameter of ts
+    into out, each what bezier_curve gives there, and returns out; out is
+    left as it was when the call fails."""
+
+def rational_bezier_curve_points_into(
+    ts: Iterable[_Parameter],
+    control_points: List[List[_Coordinate]],
+    weights: List[float],
+    out: _Out,
+    /,
+) -> _Out:
+    """Writes x, y of the point of a rational Bezier curve at every parameter
+    of ts into out, each what rational_bezier_curve gives there, and returns
+    out; out is left as it was when the call fails."""
