@@ -13,7 +13,11 @@ import sys
 
 import pytest
 
+from array import array
+
 from Arcwright import bernstein_polynomial, bezier_curve, rational_bezier_curve
+from Arcwright import bezier_curve_points_into
+from Arcwright import rational_bezier_curve_points_into
 from reference import bernstein, bits, f32, rational_bezier, same_point
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -64,6 +68,26 @@ def test_basis_at_the_flips(i, n, t):
         weights = [1.0 + k for k in range(n + 1)]
         assert same_point(rational_bezier_curve(t, points, weights),
                           rational_bezier(t, points, weights))
+
+
+def test_sampling_into_a_buffer_at_the_flips():
+    # Each flip among parameters the rounding test proves, in the lanes of
+    # one block evaluated side by side: that lane alone must take the pow
+    # route, its neighbours keep theirs.
+    for i, n, t in FLIPS:
+        if n < 5:
+            continue
+        points = [[0, 0]] * (n + 1)
+        points[i] = [1, -1]
+        weights = [1.0 + k for k in range(n + 1)]
+        ts = [0.3] * 7 + [t] + [0.6] * 9
+        out = array("f", [0.0] * 2 * len(ts))
+        bezier_curve_points_into(ts, points, out)
+        expected = bernstein(i, n, t)
+        assert same_point(out[14:16], [expected, -expected]), (i, n, t)
+        assert same_point(out[12:14], bezier_curve(0.3, points))
+        rational_bezier_curve_points_into(ts, points, weights, out)
+        assert same_point(out[14:16], rational_bezier(t, points, weights))
 
 
 @pytest.mark.parametrize("t", [0.0, -0.0, 1.0, 0.5, -1.0, 2.0, 2.0**-50,

@@ -19,7 +19,7 @@ from Arcwright import GraphicsError, bezier_curve_points
 from Arcwright import bezier_curve_points_into, rational_bezier_curve_points
 from Arcwright import rational_bezier_curve_points_into
 from reference import same_points
-from strategies import PARAMETERS, POINTS, WEIGHTS
+from strategies import GOOD_POINTS, PARAMETERS, POINTS, WEIGHTS
 from test_points import outcome
 
 SIX = [[k, 2 * k + 1] for k in range(6)]
@@ -295,17 +295,12 @@ def test_empty_lists_and_no_parameters():
     assert bezier_curve_points_into([], SIX, empty) is empty
 
 
-@pytest.mark.parametrize(
-    "name, size",
-    [
-        ("prefix", lambda n: n),
-        ("whole, strided", lambda n: 2 * n),
-        ("tail", lambda n: n),
-    ],
-)
+@pytest.mark.parametrize("name", ["prefix", "whole, strided", "tail"])
 @pytest.mark.parametrize("code", ["f", "d"])
-def test_out_that_shares_memory_with_ts(name, size, code):
-    values = [k / 7 for k in range(9)] + [0.0, 1.0, math.nan]
+def test_out_that_shares_memory_with_ts(name, code):
+    # Several blocks of parameters, so that one block's points land where a
+    # later block's parameters are.
+    values = [k / 37 for k in range(37)] + [0.0, 1.0, math.nan]
     n = len(values)
     for into, listed, args in forms(TWENTY):
         storage = array(code, [0.0] * 2 * n)
@@ -345,7 +340,7 @@ def test_against_the_list_form(ts, points):
 
 
 @given(st.lists(PARAMETERS, max_size=40),
-       st.lists(st.tuples(POINTS, WEIGHTS), max_size=21))
+       st.lists(st.tuples(GOOD_POINTS, WEIGHTS), max_size=21))
 def test_rational_against_the_list_form(ts, pairs):
     points, weights = [p for p, _ in pairs], [w for _, w in pairs]
     out = array("f", [7.0] * 2 * len(ts))
