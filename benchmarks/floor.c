@@ -211,53 +211,79 @@ static PyObject *fast_parse_basis(PyObject *self, PyObject *const *args,
   return PyFloat_FromDouble((double)(t + (float)(i + n)));
 }
 
+/* A sampled curve: its coordinates, read once, and C(n, i). */
+typedef struct {
+  float xs[20], ys[20];
+  double binomial[20];
+  Py_ssize_t n;
+} Sampled;
+
+static int read_sampled(PyObject *points, Sampled *curve) {
+  Py_ssize_t count;
+  if (!PyList_Check(points))
+    return -1;
+  count = PyList_GET_SIZE(points);
+  if (count < 1 || count > 20)
+    return -1;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject *element = PyList_GET_ITEM(points, i);
+    if (!PyList_Check(element) || PyList_GET_SIZE(element) < 2 ||
+        read_coordinate(PyList_GET_ITEM(element, 0), &curve->xs[i]) < 0 ||
+        read_coordinate(PyList_GET_ITEM(element, 1), &curve->ys[i]) < 0)
+      return -1;
+  }
+  curve->n = count - 1;
+  curve->binomial[0] = 1.0;
+  for (Py_ssize_t i = 1; i <= curve->n; ++i)
+    curve->binomial[i] =
+        curve->binomial[i - 1] * (double)(curve->n - i + 1) / (double)i;
+  return 0;
+}
+
+/* The powers by multiplication and the Bernstein sum in single precision. */
+static void sampled_point(const Sampled *curve, float t, float *x_out,
+                          float *y_out) {
+  double t_power[20], s_power[20];
+  const Py_ssize_t n = curve->n;
+  float s = 1.0f - t, x = 0.0f, y = 0.0f;
+  t_power[0] = s_power[0] = 1.0;
+  for (Py_ssize_t i = 1; i <= n; ++i) {
+    t_power[i] = t_power[i - 1] * t;
+    s_power[i] = s_power[i - 1] * s;
+  }
+  for (Py_ssize_t i = 0; i <= n; ++i) {
+    float weight = (float)(s_power[n - i] * (t_power[i] * curve->binomial[i]));
+    x += curve->xs[i] * weight;
+    y += curve->ys[i] * weight;
+  }
+  /* Stored once: the outputs may alias the curve, as far as the compiler
+   * knows, so accumulating through them would reload every term. */
+  *x_out = x;
+  *y_out = y;
+}
+
 /* A curve sampled at many parameters: the coordinates read once, then for
  * each parameter of a list the powers by multiplication and the Bernstein
  * sum in single precision, and the same [x, y] lists built. */
 static PyObject *sample_curve(PyObject *self, PyObject *const *args,
                               Py_ssize_t nargs) {
-  float xs[20], ys[20];
-  double binomial[20] = {1.0};
-  Py_ssize_t count, n, parameters;
+  Sampled curve;
+  Py_ssize_t parameters;
   PyObject *result;
-  if (nargs != 2 || !PyList_Check(args[0]) || !PyList_Check(args[1]))
+  if (nargs != 2 || !PyList_Check(args[0]) || read_sampled(args[1], &curve) < 0)
     return bad_arguments();
-  count = PyList_GET_SIZE(args[1]);
-  if (count < 1 || count > 20)
-    return bad_arguments();
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    PyObject *element = PyList_GET_ITEM(args[1], i);
-    if (!PyList_Check(element) || PyList_GET_SIZE(element) < 2 ||
-        read_coordinate(PyList_GET_ITEM(element, 0), &xs[i]) < 0 ||
-        read_coordinate(PyList_GET_ITEM(element, 1), &ys[i]) < 0)
-      return bad_arguments();
-  }
-  n = count - 1;
-  for (Py_ssize_t i = 1; i <= n; ++i)
-    binomial[i] = binomial[i - 1] * (double)(n - i + 1) / (double)i;
   parameters = PyList_GET_SIZE(args[0]);
   result = PyList_New(parameters);
   if (!result)
     return NULL;
   for (Py_ssize_t k = 0; k < parameters; ++k) {
-    double t_power[20], s_power[20];
-    float t, s, x = 0.0f, y = 0.0f;
+    float t, x, y;
     PyObject *point;
     if (fast_float(PyList_GET_ITEM(args[0], k), &t) < 0) {
       Py_DECREF(result);
       return bad_arguments();
     }
-    s = 1.0f - t;
-    t_power[0] = s_power[0] = 1.0;
-    for (Py_ssize_t i = 1; i <= n; ++i) {
-      t_power[i] = t_power[i - 1] * t;
-      s_power[i] = s_power[i - 1] * s;
-    }
-    for (Py_ssize_t i = 0; i <= n; ++i) {
-      float weight = (float)(s_power[n - i] * (t_power[i] * binomial[i]));
-      x += xs[i] * weight;
-      y += ys[i] * weight;
-    }
+    sampled_point(&curve, t, &x, &y);
     point = point_or_null(x, y);
     if (!point) {
       Py_DECREF(result);
@@ -266,6 +292,42 @@ static PyObject *sample_curve(PyObject *self, PyObject *const *args,
     PyList_SET_ITEM(result, k, point);
   }
   return result;
+}
+
+/* The same curve sampled at a buffer of doubles straight into a writable
+ * buffer of floats: the coordinates read as sample_curve reads them, both
+ * exports held for the call, the same arithmetic per parameter (one
+ * parameter after another, no rounding test), x and y stored in turn; no
+ * Python object per point. */
+static PyObject *sample_into(PyObject *self, PyObject *const *args,
+                             Py_ssize_t nargs) {
+  Sampled curve;
+  Py_ssize_t parameters;
+  Py_buffer ts, out;
+  if (nargs != 3 || read_sampled(args[1], &curve) < 0)
+    return bad_arguments();
+  if (PyObject_GetBuffer(args[2], &out, PyBUF_WRITABLE | PyBUF_FORMAT) < 0)
+    return NULL;
+  if (PyObject_GetBuffer(args[0], &ts, PyBUF_FORMAT) < 0) {
+    PyBuffer_Release(&out);
+    return NULL;
+  }
+  parameters = ts.len / (Py_ssize_t)sizeof(double);
+  if (strcmp(ts.format, "d") != 0 || strcmp(out.format, "f") != 0 ||
+      out.len != 2 * parameters * (Py_ssize_t)sizeof(float)) {
+    PyBuffer_Release(&ts);
+    PyBuffer_Release(&out);
+    return bad_arguments();
+  }
+  for (Py_ssize_t k = 0; k < parameters; ++k) {
+    float *point = (float *)out.buf + 2 * k;
+    sampled_point(&curve, (float)((const double *)ts.buf)[k], &point[0],
+                  &point[1]);
+  }
+  PyBuffer_Release(&ts);
+  PyBuffer_Release(&out);
+  Py_INCREF(args[2]);
+  return args[2];
 }
 
 typedef struct {
@@ -394,6 +456,8 @@ static PyMethodDef methods[] = {
     {"fast_parse_basis", (PyCFunction)(void (*)(void))fast_parse_basis,
      METH_FASTCALL, NULL},
     {"sample_curve", (PyCFunction)(void (*)(void))sample_curve, METH_FASTCALL,
+     NULL},
+    {"sample_into", (PyCFunction)(void (*)(void))sample_into, METH_FASTCALL,
      NULL},
     {NULL, NULL, 0, NULL},
 };

@@ -127,6 +127,12 @@ def bezier_multi(bezier, np, as_lists):
     return evaluate
 
 
+def built_curve(bezier, np, points):
+    """The peer's curve, built once, outside the timed call."""
+    nodes = np.asfortranarray(np.asarray(points, dtype=float).T)
+    return bezier.Curve(nodes, degree=len(points) - 1)
+
+
 def loop_of_calls(ts, points):
     curve = Arcwright.bezier_curve
     return [curve(t, points) for t in ts]
@@ -201,9 +207,14 @@ def rows(floor):
                                         (ts, points))
                 contenders["bezier lists"] = (bezier_multi(bezier, np, True),
                                               (ts, points))
+                contenders["bezier call alone"] = (
+                    built_curve(bezier, np, points).evaluate_multi,
+                    (np.asarray(ts, dtype=float),))
         yield ("bezier_curve_points",
                "bezier_curve_points, %d parameters, %d points" % (SAMPLES, count),
                contenders)
+    if np is not None:
+        yield from into_rows(floor, np, bezier)
     for count in (1, 4, 6, 10, 20):
         points = control_points(count)
         weights = [1.0 + k % 3 for k in range(count)]
@@ -232,6 +243,47 @@ def rows(floor):
     if webcolors is not None:
         hex_row["webcolors"] = (webcolors.hex_to_rgb, ("#ff8000",))
     yield ("colours", "ColourHex(b'#ff8000')", hex_row)
+
+
+# Parameters and control point counts of the rows that sample into a buffer:
+# every count at the list form's 100 parameters, for the plot, and two at a
+# scale where the call's fixed cost no longer shows.
+INTO_ROWS = ((SAMPLES, range(2, 21)), (100000, (4, 20)))
+
+
+def into_rows(floor, np, bezier):
+    """Sampling into a float32 array against the list form, the floor that
+    writes into the buffer, and the peer's evaluate_multi on a curve built
+    beforehand; the parameters are a float64 array for every contender."""
+    for samples, counts in INTO_ROWS:
+        ts = np.linspace(0.0, 1.0, samples)
+        out = np.empty(2 * samples, dtype=np.float32)
+        for count in counts:
+            points = control_points(count)
+            contenders = {
+                "module": (Arcwright.bezier_curve_points_into, (ts, points, out)),
+                "floor": (floor.sample_into, (ts, points, out)),
+                "list form": (Arcwright.bezier_curve_points, (ts, points)),
+            }
+            if bezier is not None:
+                contenders["bezier call alone"] = (
+                    built_curve(bezier, np, points).evaluate_multi, (ts,))
+            yield ("bezier_curve_points_into",
+                   "bezier_curve_points_into, %d parameters, %d points, "
+                   "float32 out" % (samples, count), contenders)
+    ts = np.linspace(0.0, 1.0, SAMPLES)
+    out = np.empty(2 * SAMPLES, dtype=np.float32)
+    for count in (4, 20):
+        points = control_points(count)
+        weights = [1.0 + k % 3 for k in range(count)]
+        yield ("rational_bezier_curve_points_into",
+               "rational_bezier_curve_points_into, %d parameters, %d points, "
+               "float32 out" % (SAMPLES, count), {
+                   "module": (Arcwright.rational_bezier_curve_points_into,
+                              (ts, points, weights, out)),
+                   "list form": (Arcwright.rational_bezier_curve_points,
+                                 (ts, points, weights)),
+               })
 
 
 def timer(contender):
@@ -279,8 +331,11 @@ def markdown(all_rows, best, before):
         cells = [label]
         if before:
             cells.append("%.0f" % before[label] if label in before else "")
-        cells += ["%.0f" % module, "%.0f" % times["floor"],
-                  "%.2f" % (module / times["floor"])]
+        if "floor" in times:
+            cells += ["%.0f" % module, "%.0f" % times["floor"],
+                      "%.2f" % (module / times["floor"])]
+        else:
+            cells += ["%.0f" % module, "", ""]
         if "pow floor" in times:
             cells += ["%.0f" % times["pow floor"],
                       "%.2f" % (module / times["pow floor"])]
@@ -294,6 +349,23 @@ def markdown(all_rows, best, before):
         cells += ["%.0f" % times[p] if p in times else "" for p in peers]
         lines.append("| " + " | ".join(cells) + " |")
     return "\n".join(lines)
+
+
+def into_ratios(all_rows, best):
+    """The buffer rows again, as ratios: how many times the module's time the
+    others take."""
+    head = ["case", "module ns", "floor / module", "list form / module",
+            "bezier call alone / module"]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    for (group, label, _), times in zip(all_rows, best):
+        if not group.endswith("_into"):
+            continue
+        module = times["module"]
+        cells = [label, "%.0f" % module] + [
+            "%.2f" % (times[name] / module) if name in times else ""
+            for name in ("floor", "list form", "bezier call alone")]
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines) if len(lines) > 2 else ""
 
 
 def plot(all_rows, best, path):
@@ -313,6 +385,16 @@ def plot(all_rows, best, path):
             count = int(label.split(", ")[2].split()[0])
             series.setdefault("bezier_curve_points, per parameter", []).append(
                 (count, times["module"] / SAMPLES))
+            if "bezier call alone" in times:
+                series.setdefault(
+                    "bezier evaluate_multi alone, per parameter", []).append(
+                        (count, times["bezier call alone"] / SAMPLES))
+        elif group == "bezier_curve_points_into":
+            words = label.split(", ")
+            if int(words[1].split()[0]) == SAMPLES:
+                series.setdefault(
+                    "bezier_curve_points_into, per parameter", []).append(
+                        (int(words[2].split()[0]), times["module"] / SAMPLES))
     figure, axes = plt.subplots(figsize=(10, 5))
     for name, values in series.items():
         axes.plot(*zip(*values), marker="o",
@@ -321,9 +403,11 @@ def plot(all_rows, best, path):
     axes.set_yscale("log")
     axes.set_xlabel("control points")
     axes.set_ylabel("ns per call (best round)")
-    axes.set_title("bezier_curve per call, bezier_curve_points per parameter, "
-                   "%s %s" % (platform.python_implementation(),
-                              platform.python_version()), fontsize="medium")
+    axes.set_title("bezier_curve per call, sampling per parameter (%d "
+                   "parameters), %s %s" % (SAMPLES,
+                                           platform.python_implementation(),
+                                           platform.python_version()),
+                   fontsize="medium")
     axes.axvline(5.5, color="grey", linewidth=0.5)
     axes.set_xticks(range(2, 21, 2))
     axes.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
@@ -354,6 +438,9 @@ def main():
         json.dump({label: times for (_, label, _), times in zip(all_rows, best)},
                   out, indent=1)
     table = markdown(all_rows, best, before)
+    ratios = into_ratios(all_rows, best)
+    if ratios:
+        table += "\n\nSampling into a buffer, the others' times over the module's:\n\n" + ratios
     header = "%s %s on %s, best of %d rounds\n\n" % (
         platform.python_implementation(), platform.python_version(),
         platform.machine(), options.rounds)

@@ -126,21 +126,18 @@ def test_a_million_parameters_with_memory_that_does_not_grow():
     count = 10**6
     ts = array("d", [k / count for k in range(count)])
     out = array("f", bytes(8 * count))
-    tracemalloc.start()
-    try:
-        bezier_curve_points_into(ts, TWENTY, out)
-        direct = tracemalloc.get_traced_memory()[1]
-        tracemalloc.reset_peak()
-        # An iterable's parameters are converted first, 4 bytes each.
-        listed = ts.tolist()
-        before = tracemalloc.get_traced_memory()[0]
-        tracemalloc.reset_peak()
-        bezier_curve_points_into(listed, TWENTY, out)
-        converted = tracemalloc.get_traced_memory()[1] - before
-    finally:
-        tracemalloc.stop()
-    assert direct < 4096, direct
-    assert 4 * count <= converted < 4 * count + 65536, converted
+    # An iterable's parameters are converted first, 4 bytes each.
+    listed = ts.tolist()
+    peaks = []
+    for parameters in (ts, listed):
+        tracemalloc.start()
+        try:
+            bezier_curve_points_into(parameters, TWENTY, out)
+            peaks.append(tracemalloc.get_traced_memory()[1])
+        finally:
+            tracemalloc.stop()
+    assert peaks[0] < 4096, peaks
+    assert 4 * count <= peaks[1] < 4 * count + 65536, peaks
     for k in (0, 1, 4321, count - 1):
         assert same_points([out[2 * k:2 * k + 2]],
                            bezier_curve_points([ts[k]], TWENTY))
