@@ -110,14 +110,15 @@ sanitizer_job() {
 }
 
 # The arithmetic tests again with every instruction the CPU has, fused
-# multiply-add included: contraction stays off, so the bits must not change,
-# in the modules and in the native comparison of the basis.
+# multiply-add and the widest vectors included: contraction stays off, so the
+# bits must not change, in the modules (the points evaluated side by side
+# too) and in the native comparison of the basis.
 native_job() {
   fresh_checkout python3 "$1" &&
     python3 -m pip install ".[test]" -C "cmake.define.QUORVANE_EXTRA_FLAGS=-march=native" &&
     QUORVANE_NATIVE_TEST_FLAGS=-march=native python3 -m pytest -p no:cacheprovider \
       tests/test_bezier.py tests/test_rational.py tests/test_combinatorics.py \
-      tests/test_basis.py
+      tests/test_basis.py tests/test_points_into.py
 }
 
 # A debug interpreter counts every reference, so the leak tests see each one.
