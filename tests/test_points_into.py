@@ -12,7 +12,7 @@ import warnings
 from array import array
 
 import pytest
-from hypothesis import given
+from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from Arcwright import GraphicsError, bezier_curve_points
@@ -323,6 +323,13 @@ def test_out_that_shares_memory_with_numpy_ts():
     assert same_points(as_points(base.tolist()), expected)
 
 
+# The list form meets the model on the full profile's examples; these only
+# need to see that sampling into a buffer, blocks of lanes and all, gives
+# what it gives.
+EQUIVALENCE = settings(max_examples=min(settings.default.max_examples, 300))
+
+
+@EQUIVALENCE
 @given(st.lists(PARAMETERS, max_size=40), st.lists(POINTS, max_size=22))
 def test_against_the_list_form(ts, points):
     for code in ("f", "d"):
@@ -336,6 +343,7 @@ def test_against_the_list_form(ts, points):
             assert got == listed and list(out) == [7.0] * 2 * len(ts)
 
 
+@EQUIVALENCE
 @given(st.lists(PARAMETERS, max_size=40),
        st.lists(st.tuples(GOOD_POINTS, WEIGHTS), max_size=21))
 def test_rational_against_the_list_form(ts, pairs):
