@@ -224,7 +224,9 @@ warnings.simplefilter("ignore", DeprecationWarning)
 rows = json.loads(sys.argv[2])
 row, start = int(sys.argv[3]), int(sys.argv[4])
 SIX = [[k, 2 * k] for k in range(6)]
-total = getattr(sys, "gettotalrefcount", None)
+# A debug interpreter counts every reference; a release one at least shows
+# every container left alive, such as a leaked point.
+total = getattr(sys, "gettotalrefcount", lambda: len(gc.get_objects()))
 errors = (Arcwright.GraphicsError, Tintwell.GraphicsError)
 colours = (Tintwell.Colour, Tintwell.ColourRGB, Tintwell.ColourCMYK,
            Tintwell.ColourHex)
@@ -244,6 +246,9 @@ def shown(value):
 def attempt(call, make, start=None):
     # What one call gives, as text; the allocation `start` fails within it.
     args, kwargs = make()
+    # Lists and floats held during the call empty the interpreter's free
+    # lists, so that every new list and float the call makes is allocated.
+    held = [[] for _ in range(100)], [k + 0.5 for k in range(200)]
     if start is not None:
         _testcapi.set_nomemory(start, start + 1)
     try:
@@ -288,16 +293,15 @@ for row in range(row, len(rows)):
             quiet_in_a_row += 1
         elif seen in failed:
             quiet_in_a_row = 0
-            if total:
-                # The same failure again and again: a leaked reference per
-                # call grows the total by at least one each time.
-                gc.collect()
-                before = total()
-                for _ in range(6):
-                    attempt(call, make, start)
-                gc.collect()
-                if total() - before >= 6:
-                    report("leak", row, start, total() - before)
+            # The same failure again and again: a leaked reference per call
+            # grows the total by at least one each time.
+            gc.collect()
+            before = total()
+            for _ in range(6):
+                attempt(call, make, start)
+            gc.collect()
+            if total() - before >= 6:
+                report("leak", row, start, total() - before)
         else:
             report("wrong", row, start, seen, expected)
             break
@@ -355,7 +359,9 @@ def crash_site(command):
         library = os.path.basename(words[1])
         if SYSTEM.match(library):
             continue
-        return ("ours" if OURS.search(library) else "interpreter"), words[2]
+        # A copy of a library, deleted once loaded, shows no function names.
+        function = words[2] if words[2] != "None" else "in " + library
+        return ("ours" if OURS.search(library) else "interpreter"), function
     return None
 
 
@@ -401,39 +407,35 @@ def interpreter_entry_crashes():
 
 def interpreter_crash_sites():
     """Where _testcapi's entry crashes, crash by crash, each placed by gdb
-    only when it is asked for."""
+    only when it is asked for (`site in interpreter_crash_sites()` stops at
+    the first match)."""
     for command in interpreter_entry_crashes():
         yield crash_site(command)
 
 
-def judge_crashes(crashes):
-    """Fails unless every crash is the interpreter's own; returns the reason
-    to skip when each is, None when there is no crash. `crashes` maps a
-    description to the command that reproduces it."""
-    if not crashes:
-        return None
-    sites = {}
-    for described, command in sorted(crashes.items()):
-        site = crash_site(command)
-        if site is None:
-            pytest.fail("crash at %s, which gdb (%s) could not place, so it "
-                        "is not excused" % (described, shutil.which("gdb")))
-        if site[0] == "ours":
-            pytest.fail("crash at %s with a frame of ours innermost: %s"
-                        % (described, site[1]))
-        sites.setdefault(site, []).append(described)
-    unmatched = set(sites)
-    for site in interpreter_crash_sites():
-        unmatched.discard(site)
-        if not unmatched:
-            break
-    if unmatched:
+def excused(described, command):
+    """The interpreter's function in which the child `command` crashed, where
+    the interpreter's own _testcapi entry crashes too; fails the test for
+    every other crash."""
+    site = crash_site(command)
+    if site is None:
+        pytest.fail("crash at %s, which gdb (%s) could not place, so it is "
+                    "not excused" % (described, shutil.which("gdb")))
+    if site[0] == "ours":
+        pytest.fail("crash at %s with a frame of ours innermost: %s"
+                    % (described, site[1]))
+    if site not in interpreter_crash_sites():
         pytest.fail("crash in the interpreter's %s at %s, where its own "
                     "_testcapi entry does not crash under the same injection"
-                    % (sorted(unmatched), sites[min(unmatched)]))
-    return "this interpreter crashes under a failing allocation, in %s, and " \
-        "so does its own _testcapi entry: %s" % (
-            ", ".join(name for _, name in sorted(sites)), sites)
+                    % (site[1], described))
+    return site[1]
+
+
+def skip_if_excused(crashes):
+    """Every crash is excused: the interpreter's, in the functions named."""
+    if crashes:
+        pytest.skip("this interpreter crashes under a failing allocation in "
+                    "its own code, as its _testcapi entry does: %s" % crashes)
 
 
 @pytest.mark.parametrize("name", ["Arcwright", "Tintwell"])
@@ -445,10 +447,8 @@ def test_entry_survives_each_failing_allocation(name):
     # Reference counts and the objects left alive are judged whatever the
     # crashes: a failed entry keeps neither its module nor its error class.
     assert not leaks, leaks
-    reason = judge_crashes({"start %d" % start: command
-                            for start, command in crashed.items()})
-    if reason:
-        pytest.skip(reason)
+    skip_if_excused({"start %d" % start: excused("start %d" % start, command)
+                     for start, command in sorted(crashed.items())})
 
 
 def call_groups():
@@ -483,12 +483,12 @@ def test_calls_survive_each_failing_allocation(name):
             break
         assert result.returncode < 0 and last is not None, \
             (name, row, start, result.stdout[-1000:], result.stderr[-3000:])
+        # A wrong outcome or a leak under injection is a fault whatever
+        # else happens; a crash is judged at once by whose it is.
+        assert not wrong, wrong
         row, start = last
-        crashes["%s(%s), start %d" % (name, rows[row][1], start)] = command
+        described = "%s(%s), start %d" % (name, rows[row][1], start)
+        crashes[described] = excused(described, command)
         start += 1
-    # A wrong outcome or a leak under injection is a fault whatever else
-    # happens; a crash is judged by whose it is.
     assert not wrong, wrong
-    reason = judge_crashes(crashes)
-    if reason:
-        pytest.skip(reason)
+    skip_if_excused(crashes)

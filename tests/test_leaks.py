@@ -214,7 +214,7 @@ def test_reference_counts_are_unchanged(
         item
         for item in flatten(args, []) + flatten(kwargs, [])
         if not (item is None or isinstance(item, str)
-                or (isinstance(item, int) and -5 <= item <= 256))
+                or (type(item) in (int, bool) and -5 <= item <= 256))
     ]
     watched += [Arcwright.GraphicsError, Tintwell.GraphicsError, call]
     repeat(call, args, kwargs, error, 20)
