@@ -294,10 +294,14 @@ for row in range(row, len(rows)):
         elif seen in failed:
             quiet_in_a_row = 0
             # The same failure again and again: a leaked reference per call
-            # grows the total by at least one each time.
+            # grows the total by about one each time (where the failure
+            # lands may alternate between two neighbours), well above the
+            # interpreter's noise of a few, once the first repetition has
+            # settled it.
+            attempt(call, make, start)
             gc.collect()
             before = total()
-            for _ in range(6):
+            for _ in range(12):
                 attempt(call, make, start)
             gc.collect()
             if total() - before >= 6:
