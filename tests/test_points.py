@@ -4,6 +4,7 @@ curve at many parameters, each point exactly what the single call gives."""
 import gc
 import math
 import pickle
+import sys
 import warnings
 from array import array
 
@@ -279,6 +280,9 @@ def test_an_exporter_that_fails_otherwise_than_with_buffer_error():
             call(released, *curve)
 
 
+@pytest.mark.skipif(sys.version_info >= (3, 12), reason="from CPython 3.12 "
+                    "on, a collection runs between bytecodes only, never "
+                    "within a call that runs no Python code")
 def test_an_exported_buffer_cannot_be_resized_during_the_call():
     # Every point is a new list, so collections run during the call; each
     # one tries to empty the buffer the call is reading.
