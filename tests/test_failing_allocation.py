@@ -349,8 +349,12 @@ def crash_site(command):
         result = subprocess.run(
             # Symbols are read only once it has crashed: every copy of a
             # library loaded meanwhile would cost their reading.
+            # gdb's own LINES and COLUMNS would change what the child
+            # allocates.
             ["gdb", "-batch", "-nx", "-iex", "set debuginfod enabled off",
-             "-iex", "set auto-solib-add off", "-ex", "set pagination off",
+             "-iex", "set auto-solib-add off",
+             "-iex", "unset environment LINES",
+             "-iex", "unset environment COLUMNS", "-ex", "set pagination off",
              "-ex", "run", "-ex", "sharedlibrary",
              "-ex", "source " + frames.name, "--args"]
             + list(command),
