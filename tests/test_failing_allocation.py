@@ -276,15 +276,20 @@ for row in range(row, len(rows)):
     make = eval("lambda: pack(%s)" % source)
     attempt(call, make)
     expected = attempt(call, make)
-    # Where it cannot compose its message, PyErr_Format of CPython 3.11 and
-    # earlier raises the error without one and drops the MemoryError; the
-    # module's own messages keep it as the context.
+    # Where it cannot compose one of its own messages, the interpreter up to
+    # CPython 3.11 raises the error without it and drops the MemoryError.
+    # The modules' messages (their ZeroDivisionError and ValueError too)
+    # end in MemoryError, or keep it as the context of the module's error.
+    error_type = "" if isinstance(expected, list) else \
+        expected[:expected.find("(")]
     if isinstance(expected, list):
         failed = ("MemoryError()",)
-    elif expected[:13] == "GraphicsError":
+    elif error_type == "GraphicsError":
         failed = ("MemoryError()", "message not composed")
+    elif error_type in ("ZeroDivisionError", "ValueError"):
+        failed = ("MemoryError()",)
     else:
-        failed = ("MemoryError()", expected[:expected.find("(")] + "()")
+        failed = ("MemoryError()", error_type + "()")
     quiet_in_a_row = 0
     while quiet_in_a_row < 30:
         report("start", row, start)
