@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "curves.h"
+#include "errors.h"
 #include "held_buffer.h"
 #include "parameters.h"
 #include "point_blocks.h"
@@ -172,24 +173,29 @@ enum class OutItems { floats, doubles };
 // exporter describes itself fully and the checks below are the module's
 // own, in this order: a buffer at all, writable, C floats or doubles in the
 // machine's order, C-contiguous. An exporter that refuses even this request
-// passes its own error on. False with the error pending.
+// passes its own error on. False with the error pending (a message that
+// cannot be composed leaves its MemoryError).
 bool acquire_out(const char *name, PyObject *out, HeldBuffer &held,
                  OutItems &items) {
   if (!PyObject_CheckBuffer(out)) {
-    PyErr_Format(PyExc_TypeError,
-                 "%s() argument 'out' must be a writable buffer of C floats "
-                 "or doubles, not %.200s",
-                 name, Py_TYPE(out)->tp_name);
+    quorvane::raise_with_message(
+        PyExc_TypeError,
+        OwnedRef(PyUnicode_FromFormat(
+            "%s() argument 'out' must be a writable buffer of C "
+            "floats or doubles, not %.200s",
+            name, Py_TYPE(out)->tp_name)));
     return false;
   }
   if (!held.acquire(out, PyBUF_FULL_RO))
     return false;
   const Py_buffer &view = held.view();
   if (view.readonly) {
-    PyErr_Format(PyExc_TypeError,
-                 "%s() argument 'out' must be a writable buffer, not a "
-                 "read-only %.200s",
-                 name, Py_TYPE(out)->tp_name);
+    quorvane::raise_with_message(
+        PyExc_TypeError,
+        OwnedRef(PyUnicode_FromFormat(
+            "%s() argument 'out' must be a writable buffer, not a "
+            "read-only %.200s",
+            name, Py_TYPE(out)->tp_name)));
     return false;
   }
   // No format means unsigned bytes.
@@ -199,18 +205,22 @@ bool acquire_out(const char *name, PyObject *out, HeldBuffer &held,
   } else if (view.itemsize == sizeof(double) && is_format(format, 'd')) {
     items = OutItems::doubles;
   } else {
-    PyErr_Format(PyExc_TypeError,
-                 "%s() argument 'out' must hold C floats ('f') or C doubles "
-                 "('d') in the machine's byte order, not items of format "
-                 "'%.50s'",
-                 name, format);
+    quorvane::raise_with_message(
+        PyExc_TypeError,
+        OwnedRef(PyUnicode_FromFormat(
+            "%s() argument 'out' must hold C floats ('f') or C "
+            "doubles ('d') in the machine's byte order, not items "
+            "of format '%.50s'",
+            name, format)));
     return false;
   }
   if (view.suboffsets) {
-    PyErr_Format(PyExc_ValueError,
-                 "%s() argument 'out' must be C-contiguous, not an indirect "
-                 "buffer (one with suboffsets)",
-                 name);
+    quorvane::raise_with_message(
+        PyExc_ValueError,
+        OwnedRef(PyUnicode_FromFormat(
+            "%s() argument 'out' must be C-contiguous, not an "
+            "indirect buffer (one with suboffsets)",
+            name)));
     return false;
   }
   if (!PyBuffer_IsContiguous(&view, 'C')) {
@@ -223,10 +233,11 @@ bool acquire_out(const char *name, PyObject *out, HeldBuffer &held,
         return false;
       PyTuple_SET_ITEM(strides.get(), dimension, stride);
     }
-    PyErr_Format(PyExc_ValueError,
-                 "%s() argument 'out' must be C-contiguous, not a buffer with "
-                 "strides %R",
-                 name, strides.get());
+    quorvane::raise_with_message(
+        PyExc_ValueError, OwnedRef(PyUnicode_FromFormat(
+                              "%s() argument 'out' must be C-contiguous, not a "
+                              "buffer with strides %R",
+                              name, strides.get())));
     return false;
   }
   return true;
@@ -239,10 +250,12 @@ bool has_item_count(const char *name, const Py_buffer &out,
   const Py_ssize_t items = out.len / out.itemsize;
   if (items % 2 == 0 && items / 2 == parameters)
     return true;
-  PyErr_Format(PyExc_ValueError,
-               "%s() argument 'out' must hold 2 items (x and y) for each of "
-               "%zd parameters, not %zd items",
-               name, parameters, items);
+  quorvane::raise_with_message(
+      PyExc_ValueError,
+      OwnedRef(PyUnicode_FromFormat(
+          "%s() argument 'out' must hold 2 items (x and y) for "
+          "each of %zd parameters, not %zd items",
+          name, parameters, items)));
   return false;
 }
 

@@ -387,3 +387,35 @@ def test_a_warning_as_error_leaves_out_untouched():
         with pytest.raises(DeprecationWarning):
             bezier_curve_points_into([0.0, 1.0], [[1.9, 2], [3, 4]], out)
     assert list(out) == [3.0] * 4
+
+
+def test_out_untouched_when_memory_runs_out(run_isolated):
+    # Each allocation of the call fails in turn; where the call then fails,
+    # nothing has been written, also where it copies parameters that share
+    # memory with out.
+    pytest.importorskip("_testcapi")
+    result = run_isolated("""
+        import _testcapi
+        from array import array
+        from Arcwright import bezier_curve_points_into
+        points = [[k, -k] for k in range(8)]
+        for shared in (True, False):
+            failures = 0
+            for start in range(60):
+                out = array("d", [k / 20 for k in range(20)] + [7.0] * 20)
+                ts = memoryview(out)[:20] if shared else out[:20].tolist()
+                before = out.tobytes()
+                _testcapi.set_nomemory(start, start + 1)
+                try:
+                    try:
+                        bezier_curve_points_into(ts, points, out)
+                    finally:
+                        _testcapi.remove_mem_hooks()
+                except MemoryError:
+                    failures += 1
+                    assert out.tobytes() == before, (shared, start)
+            assert failures, shared
+        print("ok")
+        """)
+    assert result.returncode == 0, result.stderr[-3000:]
+    assert result.stdout.split()[-1:] == ["ok"], result.stdout
