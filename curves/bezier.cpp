@@ -4,12 +4,12 @@
 #include "coordinates.h"
 #include "curves.h"
 #include "parameters.h"
+#include "prepared.h"
 
 namespace arcwright {
 
 namespace {
 
-constexpr Py_ssize_t max_control_points = 20;
 constexpr Py_ssize_t max_closed_form_points = 5;
 
 const char *const ordinals[max_closed_form_points] = {"1st", "2nd", "3rd",
@@ -84,16 +84,6 @@ PyObject *raise_sum_coordinate_error(Py_ssize_t index, const OwnedRef &x,
       "not [%U, %U] at index %zd",
       shown.x.get(), shown.y.get(), index)));
 }
-
-// A curve whose control points have been tested and converted: what a call
-// does before it looks at the parameter.
-struct BezierCurve {
-  Py_ssize_t count = 0;
-  float x[max_control_points];
-  float y[max_control_points];
-  // C(count - 1, i), for the Bernstein sum.
-  double binomial[max_control_points];
-};
 
 // What reading the coordinates as ints gave.
 enum class IntReading { converted, conversion_failed, not_all_ints };
@@ -200,8 +190,8 @@ bool is_closed_form(Py_ssize_t count) {
   return count >= 2 && count <= max_closed_form_points;
 }
 
-// Tests and converts control_points as a call of bezier_curve does, with
-// its messages in its order; false with the error pending.
+} // namespace
+
 bool prepare_curve(PyObject *points, BezierCurve &curve) {
   if (!PyList_Check(points)) {
     raise_curve_error(OwnedRef(PyUnicode_FromFormat(
@@ -230,6 +220,8 @@ bool prepare_curve(PyObject *points, BezierCurve &curve) {
   return prepare_bernstein_sum(points, curve);
 }
 
+namespace {
+
 Point closed_form_point(const BezierCurve &curve, float t) {
   float weight[max_closed_form_points];
   closed_form_weights(curve.count, t, weight);
@@ -253,12 +245,12 @@ Point bernstein_sum_point(const BezierCurve &curve, float t) {
   return point;
 }
 
+} // namespace
+
 Point curve_point(const BezierCurve &curve, float t) {
   return is_closed_form(curve.count) ? closed_form_point(curve, t)
                                      : bernstein_sum_point(curve, t);
 }
-
-} // namespace
 
 PyObject *bezier_curve(PyObject *, PyObject *const *args, Py_ssize_t nargs,
                        PyObject *kwnames) {

@@ -26,5 +26,17 @@ PyObject *bezier_curve_points(PyObject *module, PyObject *const *args,
                               Py_ssize_t nargs, PyObject *kwnames);
 PyObject *rational_bezier_curve_points(PyObject *module, PyObject *const *args,
                                        Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve_polyline_parameters(PyObject *module,
+                                           PyObject *const *args,
+                                           Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve_polyline(PyObject *module, PyObject *const *args,
+                                Py_ssize_t nargs, PyObject *kwnames);
+PyObject *rational_bezier_curve_polyline_parameters(PyObject *module,
+                                                    PyObject *const *args,
+                                                    Py_ssize_t nargs,
+                                                    PyObject *kwnames);
+PyObject *rational_bezier_curve_polyline(PyObject *module,
+                                         PyObject *const *args,
+                                         Py_ssize_t nargs, PyObject *kwnames);
 
 } // namespace arcwright

@@ -4,12 +4,11 @@
 #include "coordinates.h"
 #include "curves.h"
 #include "parameters.h"
+#include "prepared.h"
 
 namespace arcwright {
 
 namespace {
-
-constexpr Py_ssize_t max_control_points = 20;
 
 PyObject *raise_weight_error(Py_ssize_t index, PyObject *weight) {
   return raise_curve_error(
@@ -29,20 +28,9 @@ PyObject *raise_coordinate_error(Py_ssize_t index, const OwnedRef &x,
       index, shown.x.get(), shown.y.get())));
 }
 
-// A curve whose control points and weights have been tested and read: what
-// a call does before it looks at the parameter.
-struct RationalCurve {
-  Py_ssize_t count = 0;
-  float x[max_control_points];
-  float y[max_control_points];
-  double weight[max_control_points];
-  // C(count - 1, i).
-  double binomial[max_control_points];
-};
+} // namespace
 
-// Tests and reads both lists as a call of rational_bezier_curve does, with
-// its messages in its order: index i is looked at only after every lower
-// index has been converted. False with the error pending.
+// Index i is looked at only after every lower index has been converted.
 bool prepare_curve(PyObject *points, PyObject *weights, RationalCurve &curve) {
   if (!PyList_Check(points)) {
     raise_curve_error(OwnedRef(PyUnicode_FromFormat(
@@ -136,8 +124,6 @@ Point curve_point(const RationalCurve &curve, float t) {
   }
   return Point{x_sum / weight_sum, y_sum / weight_sum};
 }
-
-} // namespace
 
 PyObject *rational_bezier_curve(PyObject *, PyObject *const *args,
                                 Py_ssize_t nargs, PyObject *kwnames) {
