@@ -92,13 +92,16 @@
 //     value is an exact 0).
 //
 // Choosing the breakpoints. Near-greedy: from a, a first probe predicted
-// from the previous piece (its length times 0.97 sqrt(tol / bound), since a
-// curved piece's deviation grows with the square of its length) or from the
-// curvature at a; a rejected probe shrinks by the same rule (by half after
-// two), an accepted one whose bound is below 0.9 of the limit grows by it,
-// at most three times. The right part of each accepted split is the next
-// piece's start, so a probe costs one pass; every 8 pieces the start is
-// computed again from the control points, which bounds the chain of item 2.
+// from the previous piece (its length times sqrt(tol / bound), since a
+// curved piece's deviation grows with the square of its length, times the
+// change of that prediction from the piece before, within 0.7 to 1.4, times
+// 0.99) or, for the first piece, from the curvature at 0; a rejected probe
+// shrinks by the same rule (by half after two), an accepted one whose bound is
+// below 0.9 of the limit grows by it; once a probe is accepted and a longer one
+// rejected, the next lies between them; at most 6 probes. The right part of
+// each accepted split is the next piece's start, so a probe costs one pass;
+// every 8 pieces the start is computed again from the control points, which
+// bounds the chain of item 2.
 //
 // Refusals. The estimate is Wang's count for the homogeneous numerator,
 // ceil(sqrt(F / (4 tol w_min))) with F = n (n - 1) max |second difference
@@ -129,6 +132,8 @@ constexpr int node_count = 8;
 // 1 / (8 K**2), exact.
 constexpr double node_slack = 1.0 / (8.0 * node_count * node_count);
 constexpr std::size_t max_segments = std::size_t(1) << 20;
+// Probes for one piece, at most.
+constexpr int max_probes = 6;
 // Pieces chained from one start computed from the control points.
 constexpr int max_chained = 8;
 constexpr double relative_margin = 0x1p-40;
@@ -148,13 +153,14 @@ template <bool rational> double weight_of(const Controls &c, int i) {
   return rational ? c.w[i] : 1.0;
 }
 
-// B_i(k / K) for every node k and index i of one degree, in double.
+// B_i(k / K) for every index i and inner node k = 1 .. K - 1 of one
+// degree, in double (at the end nodes B_i is 0 or 1).
 struct NodeBasis {
-  double value[node_count + 1][max_control_points];
+  double value[max_control_points][node_count - 1];
 };
 
 void fill_node_basis(int degree, const double *binomial, NodeBasis &basis) {
-  for (int k = 0; k <= node_count; ++k) {
+  for (int k = 1; k < node_count; ++k) {
     const double t = static_cast<double>(k) / node_count;
     const double s = 1.0 - t;
     double t_power[max_control_points];
@@ -166,7 +172,7 @@ void fill_node_basis(int degree, const double *binomial, NodeBasis &basis) {
       s_power[i] = s_power[i - 1] * s;
     }
     for (int i = 0; i <= degree; ++i)
-      basis.value[k][i] = binomial[i] * t_power[i] * s_power[degree - i];
+      basis.value[i][k - 1] = binomial[i] * t_power[i] * s_power[degree - i];
   }
 }
 
@@ -224,22 +230,27 @@ RatioBounds ratio_bounds(const double *f, const Controls &piece, int degree,
     hull_down = std::max(hull_down, -ratio);
     largest_weight = std::max(largest_weight, weight_of<rational>(piece, i));
   }
-  double sampled_up = 0.0;
-  double sampled_down = 0.0;
-  double least_weight = infinity;
-  for (int k = 0; k <= node_count; ++k) {
-    double value = 0.0;
-    double total = 0.0;
-    for (int i = 0; i <= degree; ++i) {
-      value = value + f[i] * basis.value[k][i];
+  // The inner nodes' sums, accumulated index by index: independent sums
+  // that run side by side.
+  double value[node_count - 1] = {};
+  double total[node_count - 1] = {};
+  for (int i = 0; i <= degree; ++i)
+    for (int k = 0; k < node_count - 1; ++k) {
+      value[k] = value[k] + f[i] * basis.value[i][k];
       if (rational)
-        total = total + piece.w[i] * basis.value[k][i];
+        total[k] = total[k] + piece.w[i] * basis.value[i][k];
     }
-    if (!rational)
-      total = 1.0;
-    sampled_up = std::max(sampled_up, value / total);
-    sampled_down = std::max(sampled_down, -value / total);
-    least_weight = std::min(least_weight, total);
+  const double first = rational ? f[0] / piece.w[0] : f[0];
+  const double last = rational ? f[degree] / piece.w[degree] : f[degree];
+  double sampled_up = std::max({0.0, first, last});
+  double sampled_down = std::max({0.0, -first, -last});
+  double least_weight = rational ? std::min(piece.w[0], piece.w[degree]) : 1.0;
+  for (int k = 0; k < node_count - 1; ++k) {
+    const double ratio = rational ? value[k] / total[k] : value[k];
+    sampled_up = std::max(sampled_up, ratio);
+    sampled_down = std::max(sampled_down, -ratio);
+    if (rational)
+      least_weight = std::min(least_weight, total[k]);
   }
   const double f_slack = second_difference_bound(f, degree) * node_slack;
   const double w_slack =
@@ -254,15 +265,37 @@ RatioBounds ratio_bounds(const double *f, const Controls &piece, int degree,
           sampled ? largest_weight / least_weight : 1.0};
 }
 
+// The bound of item 4c.
+double bend_bound(const Controls &piece, int degree) {
+  return norm(second_difference_bound(piece.x, degree),
+              second_difference_bound(piece.y, degree)) /
+         8.0;
+}
+
 // b~ of item 4, and the rho of its rounding.
 struct PieceBound {
   double value;
   double rho;
 };
 
+// The bound of item 4a.
+template <bool rational>
+double point_bound(const double *vx, const double *vy, const Controls &piece,
+                   int degree) {
+  double largest = 0.0;
+  for (int i = 0; i <= degree; ++i) {
+    const double length = norm(vx[i], vy[i]);
+    largest = std::max(largest, rational ? length / piece.w[i] : length);
+  }
+  return largest;
+}
+
+// b~ of item 4, and the rho of its rounding. The point bound, which only
+// helps a piece whose ends nearly meet, is formed only when the others do
+// not meet `limit`.
 template <bool rational>
 PieceBound piece_bound(const Controls &piece, int degree,
-                       const NodeBasis &basis) {
+                       const NodeBasis &basis, double limit) {
   const int n = degree;
   const double ax = rational ? piece.x[0] / piece.w[0] : piece.x[0];
   const double ay = rational ? piece.y[0] / piece.w[0] : piece.y[0];
@@ -272,51 +305,54 @@ PieceBound piece_bound(const Controls &piece, int degree,
   const double dy = by - ay;
   double vx[max_control_points];
   double vy[max_control_points];
-  double to_point = 0.0;
   for (int i = 0; i <= n; ++i) {
     const double w = weight_of<rational>(piece, i);
     vx[i] = rational ? piece.x[i] - ax * w : piece.x[i] - ax;
     vy[i] = rational ? piece.y[i] - ay * w : piece.y[i] - ay;
-    const double length = norm(vx[i], vy[i]);
-    to_point = std::max(to_point, rational ? length / w : length);
   }
-  PieceBound bound{to_point, 1.0};
-  if (!rational) {
-    const double bend = norm(second_difference_bound(piece.x, n),
-                             second_difference_bound(piece.y, n));
-    bound.value = std::min(bound.value, bend / 8.0);
-  }
+  PieceBound bound{infinity, 1.0};
+  // Bound c is the exact deviation of a parabolic arc: always formed for a
+  // quadratic, and for higher degrees where the others do not meet `limit`.
+  if (!rational && n == 2)
+    bound.value = bend_bound(piece, n);
   const double length2 = dx * dx + dy * dy;
-  if (!(length2 > 0.0))
-    return bound;
-  const double length = std::sqrt(length2);
-  double across[max_control_points];
-  double along[max_control_points];
-  double behind = -infinity;
-  double ahead = -infinity;
-  for (int i = 0; i <= n; ++i) {
-    across[i] = vx[i] * dy - vy[i] * dx;
-    along[i] = vx[i] * dx + vy[i] * dy;
-    const double position = rational ? along[i] / piece.w[i] : along[i];
-    behind = std::max(behind, -position);
-    ahead = std::max(ahead, position - length2);
-  }
-  const RatioBounds off = ratio_bounds<rational>(across, piece, n, basis);
-  double beyond = std::max(behind, ahead);
-  double rho = off.rho;
-  if (beyond > 0.0) {
-    const RatioBounds on = ratio_bounds<rational>(along, piece, n, basis);
-    const double sampled = std::max(on.down, on.up - length2);
-    if (sampled < beyond) {
-      beyond = sampled;
-      rho = std::max(rho, on.rho);
+  if (length2 > 0.0) {
+    const double length = std::sqrt(length2);
+    double across[max_control_points];
+    double along[max_control_points];
+    double behind = -infinity;
+    double ahead = -infinity;
+    for (int i = 0; i <= n; ++i) {
+      across[i] = vx[i] * dy - vy[i] * dx;
+      along[i] = vx[i] * dx + vy[i] * dy;
+      const double position = rational ? along[i] / piece.w[i] : along[i];
+      behind = std::max(behind, -position);
+      ahead = std::max(ahead, position - length2);
     }
+    const RatioBounds off = ratio_bounds<rational>(across, piece, n, basis);
+    double beyond = std::max(behind, ahead);
+    double rho = off.rho;
+    if (beyond > 0.0) {
+      const RatioBounds on = ratio_bounds<rational>(along, piece, n, basis);
+      const double sampled = std::max(on.down, on.up - length2);
+      if (sampled < beyond) {
+        beyond = sampled;
+        rho = std::max(rho, on.rho);
+      }
+    }
+    const double d = std::max(std::max(off.up, off.down), 0.0) / length;
+    const double x = std::max(beyond, 0.0) / length;
+    const double to_segment = std::sqrt(d * d + x * x);
+    if (to_segment < bound.value)
+      bound = {to_segment, rho};
   }
-  const double d = std::max(std::max(off.up, off.down), 0.0) / length;
-  const double x = std::max(beyond, 0.0) / length;
-  const double to_segment = std::sqrt(d * d + x * x);
-  if (to_segment < bound.value)
-    bound = {to_segment, rho};
+  if (!rational && n > 2 && !(bound.value <= limit))
+    bound.value = std::min(bound.value, bend_bound(piece, n));
+  if (!(bound.value <= limit)) {
+    const double to_point = point_bound<rational>(vx, vy, piece, n);
+    if (to_point < bound.value)
+      bound = {to_point, 1.0};
+  }
   return bound;
 }
 
@@ -420,72 +456,99 @@ double curvature_step(const Controls &rest, int degree, float a,
   return std::sqrt(8.0 * tolerance / bend) * remaining;
 }
 
-// The longest accepted probe from a, found as described above.
+// The first degree + 1 control points of `from` into `to`.
+template <bool rational>
+void copy_controls(const Controls &from, int degree, Controls &to) {
+  std::copy(from.x, from.x + degree + 1, to.x);
+  std::copy(from.y, from.y + degree + 1, to.y);
+  if (rational)
+    std::copy(from.w, from.w + degree + 1, to.w);
+}
+
+// Three sets of control points that the search passes around by pointer:
+// the curve from a on, a probe's right part, the accepted probe's.
+struct Workspace {
+  Controls store[3];
+  Controls *rest = &store[0];
+  Controls *scratch = &store[1];
+  Controls *best = &store[2];
+  Controls piece;
+};
+
+// The longest accepted probe from a, found as described above: its end,
+// bound and limit, its right part in *work.best.
 struct Probe {
   float end = 0.0f;
   double bound = 0.0;
   double limit = 0.0;
-  Controls rest;
 };
 
 enum class Search { found, unresolvable };
 
 template <bool rational>
-Search find_piece(const Flattening &flat, const Controls &rest, float a,
+Search find_piece(const Flattening &flat, Workspace &work, float a,
                   double guess, Probe &best) {
   const int n = flat.degree;
+  const double widest_limit = flat.tolerance * (1.0 - relative_margin) -
+                              magnitude_margin * flat.magnitude;
   bool accepted = false;
+  double accepted_length = 0.0;
+  double rejected_length = infinity;
   int rejections = 0;
-  int extensions = 0;
   float b = probe_end(a, std::max(guess, flat.floor_length));
-  Probe probe;
-  Controls piece;
-  for (;;) {
-    const Controls *tested = &rest;
+  for (int probes = 1;; ++probes) {
+    const Controls *tested = work.rest;
     if (b < 1.0f) {
-      probe.rest = rest;
+      copy_controls<rational>(*work.rest, n, *work.scratch);
       const double remaining = 1.0 - static_cast<double>(a);
       const double alpha = (1.0 - static_cast<double>(b)) / remaining;
       const double beta =
           (static_cast<double>(b) - static_cast<double>(a)) / remaining;
-      split<rational>(probe.rest, n, alpha, beta, piece);
-      tested = &piece;
+      split<rational>(*work.scratch, n, alpha, beta, work.piece);
+      tested = &work.piece;
     }
-    const PieceBound bound = piece_bound<rational>(*tested, n, flat.basis);
+    const PieceBound bound =
+        piece_bound<rational>(*tested, n, flat.basis, widest_limit);
     const double limit = flat.tolerance * (1.0 - relative_margin) -
                          magnitude_margin * flat.magnitude * bound.rho;
     const double length = static_cast<double>(b) - static_cast<double>(a);
+    double next;
     if (bound.value <= limit) {
       accepted = true;
-      probe.end = b;
-      probe.bound = bound.value;
-      probe.limit = limit;
-      best = probe;
-      if (b == 1.0f || bound.value >= 0.9 * limit || extensions == 3)
+      accepted_length = length;
+      best = {b, bound.value, limit};
+      std::swap(work.scratch, work.best);
+      if (b == 1.0f || bound.value >= 0.9 * limit || probes >= max_probes)
         return Search::found;
-      const double grow =
-          bound.value > 0.0
-              ? std::min(4.0, 0.98 * std::sqrt(limit / bound.value))
-              : 4.0;
-      const float longer = probe_end(a, length * grow);
-      if (longer <= b)
+      next = bound.value > 0.0
+                 ? length * std::min(4.0, 0.99 * std::sqrt(limit / bound.value))
+                 : 4.0 * length;
+    } else {
+      if (!accepted && b == std::nextafter(a, 2.0f))
+        return Search::unresolvable;
+      rejected_length = length;
+      if (accepted && probes >= max_probes)
         return Search::found;
-      b = longer;
-      ++extensions;
-      continue;
+      double shrink = 0.5;
+      if (rejections < 2 && limit > 0.0 && bound.value < infinity)
+        shrink = std::min(0.97, 0.97 * std::sqrt(limit / bound.value));
+      next = length * shrink;
+      if (!accepted && length > flat.floor_length)
+        next = std::max(next, flat.floor_length);
+      ++rejections;
     }
-    if (accepted)
+    if (accepted) {
+      // Between the longest accepted and the shortest rejected length.
+      if (rejected_length < 1.02 * accepted_length)
+        return Search::found;
+      if (rejected_length < infinity &&
+          !(next > 1.01 * accepted_length && next < 0.99 * rejected_length))
+        next = 0.5 * (accepted_length + rejected_length);
+    }
+    const float end = probe_end(a, next);
+    if (accepted && end <= best.end)
       return Search::found;
-    if (b == std::nextafter(a, 2.0f))
-      return Search::unresolvable;
-    double shrink = 0.5;
-    if (rejections < 2 && limit > 0.0 && bound.value < infinity)
-      shrink = std::min(0.97, 0.97 * std::sqrt(limit / bound.value));
-    double shorter = length * shrink;
-    if (length > flat.floor_length)
-      shorter = std::max(shorter, flat.floor_length);
-    b = probe_end(a, shorter);
-    ++rejections;
+    b = end;
   }
 }
 
@@ -494,20 +557,22 @@ template <bool rational>
 bool polyline_parameters(const Flattening &flat, ParameterBuffer &ts) {
   if (!ts.append(0.0f))
     return false;
-  Controls rest = flat.original;
+  Workspace work;
+  copy_controls<rational>(flat.original, flat.degree, *work.rest);
   float a = 0.0f;
   int chained = 0;
-  double guess = curvature_step<rational>(rest, flat.degree, a, flat.tolerance);
+  double guess =
+      curvature_step<rational>(*work.rest, flat.degree, a, flat.tolerance);
   Probe best;
+  double previous_ideal = 0.0;
   while (a < 1.0f) {
     if (chained == max_chained) {
-      rest = flat.original;
-      Controls ignored;
-      split<rational>(rest, flat.degree, 1.0 - static_cast<double>(a),
-                      static_cast<double>(a), ignored);
+      copy_controls<rational>(flat.original, flat.degree, *work.rest);
+      split<rational>(*work.rest, flat.degree, 1.0 - static_cast<double>(a),
+                      static_cast<double>(a), work.piece);
       chained = 0;
     }
-    if (find_piece<rational>(flat, rest, a, guess, best) ==
+    if (find_piece<rational>(flat, work, a, guess, best) ==
         Search::unresolvable) {
       refuse_tolerance("tolerance %R is finer than single-precision "
                        "parameters can resolve on this curve, near t = %R",
@@ -524,12 +589,20 @@ bool polyline_parameters(const Flattening &flat, ParameterBuffer &ts) {
       return false;
     const double length =
         static_cast<double>(best.end) - static_cast<double>(a);
-    guess =
+    // The length the accepted piece's bound predicts for its own curvature,
+    // carried on by the trend from the piece before.
+    const double ideal =
         best.bound > 0.0
-            ? length * std::min(4.0, 0.97 * std::sqrt(best.limit / best.bound))
+            ? length * std::min(4.0, std::sqrt(best.limit / best.bound))
             : 4.0 * length;
+    const double trend =
+        previous_ideal > 0.0
+            ? std::min(1.4, std::max(0.7, ideal / previous_ideal))
+            : 1.0;
+    guess = 0.99 * ideal * trend;
+    previous_ideal = ideal;
     a = best.end;
-    rest = best.rest;
+    std::swap(work.rest, work.best);
     ++chained;
   }
   return true;
