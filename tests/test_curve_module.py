@@ -21,6 +21,24 @@ DOCS = {
     "rational_bezier_curve_points": "rational_bezier_curve_points(ts, "
     "control_points, weights): calculates the rational bezier curve at every "
     "point t of ts for control_points & weights",
+    "bezier_curve_polyline_parameters": "bezier_curve_polyline_parameters("
+    "control_points, tolerance): calculates the parameters of a polyline "
+    "within tolerance of the bezier curve for control_points, with close to "
+    "the fewest segments",
+    "bezier_curve_polyline": "bezier_curve_polyline(control_points, "
+    "tolerance): calculates the vertices of a polyline within tolerance of "
+    "the bezier curve for control_points, the bezier curve at every point t "
+    "of bezier_curve_polyline_parameters",
+    "rational_bezier_curve_polyline_parameters":
+    "rational_bezier_curve_polyline_parameters(control_points, weights, "
+    "tolerance): calculates the parameters of a polyline within tolerance of "
+    "the rational bezier curve for control_points & weights, with close to "
+    "the fewest segments",
+    "rational_bezier_curve_polyline": "rational_bezier_curve_polyline("
+    "control_points, weights, tolerance): calculates the vertices of a "
+    "polyline within tolerance of the rational bezier curve for "
+    "control_points & weights, the rational bezier curve at every point t of "
+    "rational_bezier_curve_polyline_parameters",
 }
 
 
@@ -68,6 +86,12 @@ def test_raised_class_is_the_published_one():
         ("bezier_curve_points", ([0.5],), {"control_points": [[0, 0]]}),
         ("rational_bezier_curve_points", ([0.5], [[0, 0]]),
          {"weights": [1.0]}),
+        ("bezier_curve_polyline_parameters", ([[0, 0]],), {"tolerance": 1.0}),
+        ("bezier_curve_polyline", ([[0, 0]],), {"tolerance": 1.0}),
+        ("rational_bezier_curve_polyline_parameters", ([[0, 0]], [1.0]),
+         {"tolerance": 1.0}),
+        ("rational_bezier_curve_polyline", ([[0, 0]], [1.0]),
+         {"tolerance": 1.0}),
     ],
 )
 def test_keywords_refused(name, args, kwargs):
