@@ -177,24 +177,42 @@ void fill_node_basis(int degree, const double *binomial, NodeBasis &basis) {
 }
 
 // One de Casteljau pass over p with the weights alpha and beta: p is left
-// holding the right part and `left` receives the left part.
+// holding the right part and `left` receives the left part. The pass runs
+// on the points as (x, y) pairs, so that each level reads whole pairs that
+// the level before wrote; the arithmetic is the same.
 template <bool rational>
 void split(Controls &p, int degree, double alpha, double beta, Controls &left) {
-  left.x[0] = p.x[0];
-  left.y[0] = p.y[0];
+  struct alignas(16) Pair {
+    double x;
+    double y;
+  };
+  Pair q[max_control_points];
+  double w[max_control_points];
+  for (int j = 0; j <= degree; ++j) {
+    q[j] = {p.x[j], p.y[j]};
+    if (rational)
+      w[j] = p.w[j];
+  }
+  left.x[0] = q[0].x;
+  left.y[0] = q[0].y;
   if (rational)
-    left.w[0] = p.w[0];
+    left.w[0] = w[0];
   for (int r = 1; r <= degree; ++r) {
     for (int j = 0; j <= degree - r; ++j) {
-      p.x[j] = alpha * p.x[j] + beta * p.x[j + 1];
-      p.y[j] = alpha * p.y[j] + beta * p.y[j + 1];
+      q[j].x = alpha * q[j].x + beta * q[j + 1].x;
+      q[j].y = alpha * q[j].y + beta * q[j + 1].y;
       if (rational)
-        p.w[j] = alpha * p.w[j] + beta * p.w[j + 1];
+        w[j] = alpha * w[j] + beta * w[j + 1];
     }
-    left.x[r] = p.x[0];
-    left.y[r] = p.y[0];
-    if (rational)
-      left.w[r] = p.w[0];
+    left.x[r] = q[0].x;
+    left.y[r] = q[0].y;
+    const int last = degree - r;
+    p.x[last] = q[last].x;
+    p.y[last] = q[last].y;
+    if (rational) {
+      left.w[r] = w[0];
+      p.w[last] = w[last];
+    }
   }
 }
 
