@@ -513,6 +513,8 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
   double accepted_length = 0.0;
   double rejected_length = infinity;
   int rejections = 0;
+  double last_length = 0.0;
+  double last_bound = 0.0;
   float b = probe_end(a, std::max(guess, flat.floor_length));
   for (int probes = 1;; ++probes) {
     const Controls *tested = work.rest;
@@ -530,6 +532,18 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
     const double limit = flat.tolerance * (1.0 - relative_margin) -
                          magnitude_margin * flat.magnitude * bound.rho;
     const double length = static_cast<double>(b) - static_cast<double>(a);
+    // The growth of the bound with the length: from the last two probes
+    // where they tell it, else the square of a curved piece.
+    double power = 2.0;
+    if (last_length > 0.0 && last_bound > 0.0 && bound.value > 0.0 &&
+        bound.value < infinity) {
+      const double measured =
+          std::log(bound.value / last_bound) / std::log(length / last_length);
+      if (measured >= 1.0 && measured <= 8.0)
+        power = measured;
+    }
+    last_length = length;
+    last_bound = bound.value;
     double next;
     if (bound.value <= limit) {
       accepted = true;
@@ -539,7 +553,8 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
       if (b == 1.0f || bound.value >= 0.9 * limit || probes >= max_probes)
         return Search::found;
       next = bound.value > 0.0
-                 ? length * std::min(4.0, 0.99 * std::sqrt(limit / bound.value))
+                 ? length * std::min(4.0, 0.99 * std::pow(limit / bound.value,
+                                                          1.0 / power))
                  : 4.0 * length;
     } else {
       if (!accepted && b == std::nextafter(a, 2.0f))
@@ -549,7 +564,8 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
         return Search::found;
       double shrink = 0.5;
       if (rejections < 2 && limit > 0.0 && bound.value < infinity)
-        shrink = std::min(0.97, 0.97 * std::sqrt(limit / bound.value));
+        shrink =
+            std::min(0.97, 0.97 * std::pow(limit / bound.value, 1.0 / power));
       next = length * shrink;
       if (!accepted && length > flat.floor_length)
         next = std::max(next, flat.floor_length);
