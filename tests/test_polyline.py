@@ -29,8 +29,10 @@ CURVES = [
     ("line", [[-1000, 3], [1000, 7]], None),
     ("quadratic arc", [[0, 0], [500, 1000], [1000, 0]], None),
     ("flat quadratic", [[0, 0], [900, 40], [1000, 0]], None),
-    ("S cubic", [[0, 0], [1000, 1000], [0, 1000], [1000, 0]], None),
-    ("cusp", [[0, 0], [1000, 1000], [0, 1000], [1000, 0]][::-1], None),
+    ("S cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None),
+    ("cusp", [[0, 0], [1000, 1000], [0, 1000], [1000, 0]], None),
+    ("cusp, reversed", [[0, 0], [1000, 1000], [0, 1000], [1000, 0]][::-1],
+     None),
     ("loop", [[0, 0], [1500, 1000], [-500, 1000], [1000, 0]], None),
     ("turning back", [[0, 0], [1000, 0], [-400, 0], [300, 0]], None),
     ("collinear, uneven", [[-800, -800], [-700, -700], [900, 900]], None),
@@ -73,19 +75,11 @@ def check_parameters(ts):
     assert all(a < b for a, b in zip(ts, ts[1:]))
 
 
-def cheap_enough(points, tolerance):
-    # The exact proof of every piece of a high-degree curve at the finest
-    # tolerances takes minutes in Python: those take the coarsest only.
-    return len(points) <= 7 or tolerance == TOLERANCES[-1]
-
-
 @pytest.mark.parametrize("tolerance", TOLERANCES)
 @pytest.mark.parametrize("name, points, weights", CURVES,
                          ids=[c[0] for c in CURVES])
 def test_every_piece_within_the_tolerance_exactly(name, points, weights,
                                                    tolerance):
-    if not cheap_enough(points, tolerance):
-        pytest.skip("exact proof too slow for this size at this tolerance")
     ts = parameters_of(points, weights, tolerance)
     check_parameters(ts)
     assert polyline_within(points, ts, tolerance, weights) is None
