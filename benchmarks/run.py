@@ -18,8 +18,8 @@ against a greedy reference, Wang's uniform count and midpoint subdivision.
 Run: python3 benchmarks/run.py [--rounds N] [--before FILE] [--polyline]
 [--update-readme]
 Writes benchmarks/results.md, benchmarks/results.json and, with matplotlib,
-benchmarks/bezier.png, and the polyline section's benchmarks/polyline.md,
-benchmarks/polyline.json and benchmarks/polyline.png. --before takes the
+benchmarks/bezier.png, and the polyline section, at the end of
+benchmarks/results.md, in benchmarks/polyline.json and benchmarks/polyline.png. --before takes the
 results.json of an earlier run (another build, the same machine) and shows
 its module times beside these. --polyline runs the polyline section alone.
 """
@@ -446,8 +446,6 @@ def polyline_section(options):
                              in zip(all_rows, best)},
                    "segments": counts,
                    "summary": flattening.summary(counts)}, out, indent=1)
-    with open(os.path.join(HERE, "polyline.md"), "w", encoding="utf-8") as out:
-        out.write(body + "\n")
     print(body)
     if plot_segments(counts, os.path.join(HERE, "polyline.png")):
         print("\nwrote", os.path.join(HERE, "polyline.png"))
@@ -470,6 +468,15 @@ def main():
     replacements = [(POLYLINE_START, POLYLINE_END, polyline)]
     if not options.polyline:
         replacements.append(main_table(options))
+    # results.md holds the polyline section after the main table.
+    results = os.path.join(HERE, "results.md")
+    with open(results, encoding="utf-8") as source:
+        text = source.read()
+    if POLYLINE_START not in text:
+        text += "\n## Polylines\n\n%s\n%s\n" % (POLYLINE_START, POLYLINE_END)
+    with open(results, "w", encoding="utf-8") as target:
+        target.write(replace_between(text, POLYLINE_START, POLYLINE_END,
+                                     polyline))
     if options.update_readme:
         with open(README, encoding="utf-8") as source:
             text = source.read()
