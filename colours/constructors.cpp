@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "colours.h"
 #include "compat.h"
+#include "errors.h"
 
 namespace tintwell {
 
@@ -127,10 +128,12 @@ int init_hex_colour(PyObject *self, PyObject *args, PyObject *kwargs) {
   // past the 8-byte text.
   const char *text = seven_byte_text(value);
   if (!text) {
-    PyErr_Format(PyExc_ValueError,
-                 "colour must be 7 bytes, a lead character and six "
-                 "hexadecimal digits such as b'#ff8000', not %.200R",
-                 value);
+    quorvane::raise_with_message(
+        PyExc_ValueError,
+        quorvane::OwnedRef(PyUnicode_FromFormat(
+            "colour must be 7 bytes, a lead character and six hexadecimal "
+            "digits such as b'#ff8000', not %.200R",
+            value)));
     return -1;
   }
   store_hex_text(colour, text);

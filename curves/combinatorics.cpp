@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "basis.h"
 #include "curves.h"
+#include "errors.h"
 #include "owned_ref.h"
 
 namespace arcwright {
@@ -13,12 +14,13 @@ namespace {
 // The divisor's factorials multiply to a multiple of 2**64: dividing would
 // trap, so the call says which arguments got there instead.
 PyObject *raise_wrapped_divisor(const quorvane::OwnedRef &call) {
-  if (call)
-    PyErr_Format(PyExc_ZeroDivisionError,
-                 "%U: the factorial product of the divisor wraps to zero "
-                 "modulo 2**64",
-                 call.get());
-  return nullptr;
+  if (!call)
+    return nullptr;
+  return quorvane::raise_with_message(
+      PyExc_ZeroDivisionError,
+      quorvane::OwnedRef(PyUnicode_FromFormat(
+          "%U: the factorial product of the divisor wraps to zero modulo 2**64",
+          call.get())));
 }
 
 } // namespace

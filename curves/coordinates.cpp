@@ -128,8 +128,9 @@ PyObject *raise_point_not_a_list(Py_ssize_t index, PyObject *point) {
 }
 
 PyObject *raise_curve_error(const char *message) {
-  PyErr_SetString(curve_error, message);
-  return nullptr;
+  // Not PyErr_SetString: up to CPython 3.11 it raises the class without a
+  // value and drops the MemoryError when the text cannot be made.
+  return raise_curve_error(OwnedRef(PyUnicode_FromString(message)));
 }
 
 } // namespace arcwright

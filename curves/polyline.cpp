@@ -121,6 +121,7 @@
 
 #include "arguments.h"
 #include "curves.h"
+#include "errors.h"
 #include "prepared.h"
 
 namespace arcwright {
@@ -417,11 +418,14 @@ private:
   std::size_t capacity_ = 0;
 };
 
+// The refusals compose their messages first: a message that cannot be made
+// leaves its MemoryError (see errors.h).
 PyObject *refuse_tolerance(const char *format, double tolerance) {
   const OwnedRef shown(PyFloat_FromDouble(tolerance));
   if (!shown)
     return nullptr;
-  return PyErr_Format(PyExc_ValueError, format, shown.get());
+  return quorvane::raise_with_message(
+      PyExc_ValueError, OwnedRef(PyUnicode_FromFormat(format, shown.get())));
 }
 
 PyObject *refuse_tolerance(const char *format, double tolerance, double value) {
@@ -429,7 +433,9 @@ PyObject *refuse_tolerance(const char *format, double tolerance, double value) {
   const OwnedRef other(PyFloat_FromDouble(value));
   if (!shown || !other)
     return nullptr;
-  return PyErr_Format(PyExc_ValueError, format, shown.get(), other.get());
+  return quorvane::raise_with_message(
+      PyExc_ValueError,
+      OwnedRef(PyUnicode_FromFormat(format, shown.get(), other.get())));
 }
 
 // The end of a probe of length h from a: the largest float at most a + h,
@@ -722,9 +728,10 @@ bool check_tolerance(double tolerance) {
 // The weights that keep the curve inside its control polygon's hull.
 bool check_weights(const RationalCurve &curve) {
   if (curve.count == 0) {
-    PyErr_SetString(PyExc_ValueError,
-                    "a rational curve needs at least one control point to "
-                    "be drawn");
+    quorvane::raise_with_message(
+        PyExc_ValueError,
+        OwnedRef(PyUnicode_FromString("a rational curve needs at least one "
+                                      "control point to be drawn")));
     return false;
   }
   constexpr double least = 0x1p-126;
@@ -734,10 +741,12 @@ bool check_weights(const RationalCurve &curve) {
     if (!(w >= least && w <= most)) {
       const OwnedRef shown(PyFloat_FromDouble(w));
       if (shown)
-        PyErr_Format(PyExc_ValueError,
-                     "weights must lie between 2**-126 and the largest "
-                     "single-precision value to be drawn, not %R at index %zd",
-                     shown.get(), i);
+        quorvane::raise_with_message(
+            PyExc_ValueError,
+            OwnedRef(PyUnicode_FromFormat(
+                "weights must lie between 2**-126 and the largest "
+                "single-precision value to be drawn, not %R at index %zd",
+                shown.get(), i)));
       return false;
     }
   }

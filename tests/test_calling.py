@@ -143,6 +143,10 @@ def test_exact_ints_match_the_parser_path(call, args):
         (bezier_curve, "fO", (10**400, POINTS)),
         (rational_bezier_curve, "fOO", (0.5, POINTS)),
         (rational_bezier_curve, "fOO", ("t", POINTS, WEIGHTS)),
+        # The parser's error for t comes before any test of control_points.
+        (rational_bezier_curve, "fOO", ("t", 1.5, WEIGHTS)),
+        (rational_bezier_curve, "fOO", (None, 1.5, 2.5)),
+        (bezier_curve, "fO", ("t", 1.5)),
         (rational_bezier_curve, "fOO", (0.5, POINTS, WEIGHTS, 1)),
         (bezier_curve_polyline_parameters, "Od", (POINTS,)),
         (bezier_curve_polyline_parameters, "Od", (POINTS, "1")),

@@ -71,6 +71,27 @@ SCENARIOS = {
                 except (IndexError, GraphicsError):
                     pass
         """,
+    "index shortens only the weights, rational": """
+        for count in (2, 5, 20):
+            for victim in range(count):
+                points = [[k, k] for k in range(count)]
+                # Weights of their own, freed when the list lets them go.
+                weights = [float(k) + 1.5 for k in range(count)]
+                class Shortening:
+                    def __index__(self):
+                        del weights[victim:]
+                        gc.collect()
+                        return 5
+                points[victim] = [Shortening(), 0]
+                if victim == count - 1:
+                    assert len(rational_bezier_curve(0.5, points, weights)) == 2
+                else:
+                    expect(IndexError, rational_bezier_curve, 0.5, points,
+                           weights)
+                    weights[:] = [float(k) + 1.5 for k in range(count)]
+                    expect(IndexError, rational_bezier_curve_points, [0.5],
+                           points, weights)
+        """,
     "index frees the point and its own coordinate": """
         class Vanishing:
             def __index__(self):
@@ -112,6 +133,12 @@ SCENARIOS = {
             caught = expect(GraphicsError, call, *args)
             assert caught.args == (), caught.args
             assert isinstance(caught.__context__, MemoryError)
+            # The reason keeps its traceback, down to the failing __repr__.
+            traceback = caught.__context__.__traceback__
+            assert traceback is not None, (call, args)
+            while traceback.tb_next:
+                traceback = traceback.tb_next
+            assert traceback.tb_frame.f_code.co_name == "__repr__"
         """,
     "repr mutates the lists while a message is composed": """
         points = []

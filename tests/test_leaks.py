@@ -77,6 +77,15 @@ CASES = [
     ("M6 missing", bezier_curve, (0.5, SIX[:5] + [[]]), {}, E),
     ("M4 failing repr", bezier_curve, (0.5, [[BadRepr(), 0], [1, 1]]), {}, E),
     ("M1 failing repr", bezier_curve, (0.5, BadRepr()), {}, E),
+    # The first coordinate's text is made, then the second's repr fails.
+    ("M4 second repr fails", bezier_curve, (0.5, [["x", BadRepr()], [1, 1]]),
+     {}, E),
+    ("M6 second repr fails", bezier_curve,
+     (0.5, SIX[:5] + [["x", BadRepr()]]), {}, E),
+    ("index returns an int subclass", bezier_curve,
+     (0.5, [[Index(Int(3)), 0], [1, 1]]), {}, None),
+    ("index returns an int subclass, sum", bezier_curve,
+     (0.5, SIX[:5] + [[0, Index(Int(3))]]), {}, None),
     ("overflow closed form", bezier_curve, (0.5, [[0, 2**64], [1, 1]]), {},
      OverflowError),
     ("overflow sum", bezier_curve, (0.5, SIX[:5] + [[2**64, 0]]), {},
@@ -97,6 +106,10 @@ CASES = [
     ("rational 7", rational_bezier_curve, (0.5, [[0]], [1.0]), {}, E),
     ("rational 7 failing repr", rational_bezier_curve,
      (0.5, [[BadRepr(), 0]], [1.0]), {}, E),
+    ("rational 7 second repr fails", rational_bezier_curve,
+     (0.5, [["x", BadRepr()]], [1.0]), {}, E),
+    ("rational index returns an int subclass", rational_bezier_curve,
+     (0.5, [[Index(Int(3)), 0]], [1.0]), {}, None),
     ("rational overflow", rational_bezier_curve, (0.5, [[0, 2**64]], [1.0]), {},
      OverflowError),
     ("rational parser", rational_bezier_curve, (0.5, []), {}, TypeError),
@@ -171,7 +184,9 @@ CASES = [
 
 def flatten(value, found):
     found.append(value)
-    if isinstance(value, (list, tuple)):
+    if isinstance(value, Index):
+        flatten(value.value, found)
+    elif isinstance(value, (list, tuple)):
         for item in value:
             flatten(item, found)
     elif isinstance(value, dict):
@@ -212,9 +227,15 @@ def test_reference_counts_are_unchanged(
     # The control points: after the parameter, or first.
     points = args[1:2] if call in curves else args[:1] if call in polylines \
         else ()
-    float_coordinates = any(isinstance(item, float)
-                            for item in flatten(points, []))
-    if deprecation_filter == "error" and float_coordinates and error is None:
+    # A float coordinate converts through __int__, an __index__ that returns
+    # an int subclass is deprecated: under the error filter, each call ends
+    # in the warning, with no result.
+    warning_coordinates = any(
+        isinstance(item, float) or (isinstance(item, Index)
+                                    and type(item.value) is not int)
+        for item in flatten(points, [])
+    )
+    if deprecation_filter == "error" and warning_coordinates and error is None:
         error = DeprecationWarning
     # Small ints, None and strings are shared by the whole interpreter, so
     # their counts move with everything else it does.
@@ -222,7 +243,7 @@ def test_reference_counts_are_unchanged(
         item
         for item in flatten(args, []) + flatten(kwargs, [])
         if not (item is None or isinstance(item, str)
-                or (isinstance(item, int) and -5 <= item <= 256))
+                or (type(item) in (int, bool) and -5 <= item <= 256))
     ]
     watched += [Arcwright.GraphicsError, Tintwell.GraphicsError, call]
     repeat(call, args, kwargs, error, 20)

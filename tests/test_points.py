@@ -1,7 +1,10 @@
 """bezier_curve_points and rational_bezier_curve_points: one call samples a
 curve at many parameters, each point exactly what the single call gives."""
 
+import gc
 import math
+import pickle
+import sys
 import warnings
 from array import array
 
@@ -222,6 +225,90 @@ def test_each_coordinate_converted_once():
 
     bezier_curve_points(range(100), [[Counting(), 0]] * 7)
     assert len(conversions) == 7
+
+
+class Failing:
+    """A parameter whose conversion fails."""
+
+    def __float__(self):
+        raise KeyError("first")
+
+
+class Recording:
+    """A parameter that records its conversion."""
+
+    converted = []
+
+    def __float__(self):
+        self.converted.append(self)
+        return 0.5
+
+
+def resumed_generator(resumed):
+    yield 0.5
+    yield Failing()
+    resumed.append(True)
+    yield 0.25
+
+
+@pytest.mark.parametrize("call, curve", [
+    (bezier_curve_points, (SIX,)),
+    (bezier_curve_points, (SIX[:3],)),
+    (rational_bezier_curve_points, (SIX, [1.0] * 6)),
+])
+def test_the_first_failing_parameter_ends_the_call(call, curve):
+    # Its error surfaces; no later parameter is converted, and a generator
+    # is not resumed after it.
+    Recording.converted.clear()
+    with pytest.raises(KeyError, match="first"):
+        call([0.5, Failing(), Recording(), 0.25], *curve)
+    assert Recording.converted == []
+    resumed = []
+    with pytest.raises(KeyError, match="first"):
+        call(resumed_generator(resumed), *curve)
+    assert resumed == []
+
+
+def test_an_exporter_that_fails_otherwise_than_with_buffer_error():
+    # A released pickle buffer refuses its export with ValueError and is no
+    # iterable: only a BufferError sends the parameters to iteration.
+    released = pickle.PickleBuffer(array("d", [0.5]))
+    released.release()
+    for call, curve in ((bezier_curve_points, (SIX,)),
+                        (rational_bezier_curve_points, (SIX, [1.0] * 6))):
+        with pytest.raises(ValueError, match="released PickleBuffer"):
+            call(released, *curve)
+
+
+@pytest.mark.skipif(sys.version_info >= (3, 12), reason="from CPython 3.12 "
+                    "on, a collection runs between bytecodes only, never "
+                    "within a call that runs no Python code")
+def test_an_exported_buffer_cannot_be_resized_during_the_call():
+    # Every point is a new list, so collections run during the call; each
+    # one tries to empty the buffer the call is reading.
+    ts = array("d", [k / 3000 for k in range(3000)])
+    expected = [bezier_curve(t, SIX) for t in ts]
+    attempts = []
+
+    def resize(phase, info):
+        if phase == "start":
+            try:
+                del ts[:]
+            except BufferError:
+                attempts.append("refused")
+            else:
+                attempts.append("resized")
+
+    threshold = gc.get_threshold()
+    gc.callbacks.append(resize)
+    gc.set_threshold(50)
+    try:
+        got = bezier_curve_points(ts, SIX)
+    finally:
+        gc.callbacks.remove(resize)
+        gc.set_threshold(*threshold)
+    assert attempts and set(attempts) == {"refused"}, attempts
+    assert same_points(got, expected)
 
 
 def test_a_generator_that_raises_part_way():
