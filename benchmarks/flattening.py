@@ -136,10 +136,11 @@ def greedy(points, weights, tolerance):
 
 def wang(points, weights, tolerance):
     """Wang's uniform count; for a rational curve, of the numerator relative
-    to the first control point over the least weight."""
+    to the control point of the largest weight, over the least weight."""
     n = len(points) - 1
     w = [1.0] * (n + 1) if weights is None else weights
-    h = [(wk * (x - points[0][0]), wk * (y - points[0][1]))
+    origin = points[w.index(max(w))]
+    h = [(wk * (x - origin[0]), wk * (y - origin[1]))
          for (x, y), wk in zip(points, w)]
     bend = max((math.hypot(h[i][0] - 2 * h[i + 1][0] + h[i + 2][0],
                            h[i][1] - 2 * h[i + 1][1] + h[i + 2][1])

@@ -105,7 +105,8 @@
 //
 // Refusals. The estimate is Wang's count for the homogeneous numerator,
 // ceil(sqrt(F / (4 tol w_min))) with F = n (n - 1) max |second difference
-// of w_i (P_i - P_0)| and w_min the least weight. For the polynomial curve
+// of w_i (P_i - P_k)|, P_k the control point of the largest weight, and
+// w_min the least weight. For the polynomial curve
 // it is a bound: a piece of at most 1 / count of the parameter range has
 // F2 / 8 <= tol / 2 plus rounding far below tol / 2, so bound c accepts it,
 // and no probe goes below that length; with tol >= 2**-20 M the count is
@@ -658,19 +659,25 @@ double coordinate_magnitude(const float *x, const float *y, Py_ssize_t count) {
 }
 
 // The estimate of the refusals: Wang's count for the homogeneous numerator,
-// relative to the first control point. Scaling every weight by one power of
-// two scales the numerator and the least weight alike, exactly.
+// relative to the control point of the largest weight (the first of them),
+// whose own term then vanishes. Scaling every weight by one power of two
+// scales the numerator and the least weight alike, exactly.
 double segment_estimate(const float *x, const float *y, const double *weights,
                         int degree, double tolerance) {
-  double ex[max_control_points];
-  double ey[max_control_points];
+  int origin = 0;
   double least = infinity;
   for (int i = 0; i <= degree; ++i) {
-    ex[i] =
-        weights[i] * (static_cast<double>(x[i]) - static_cast<double>(x[0]));
-    ey[i] =
-        weights[i] * (static_cast<double>(y[i]) - static_cast<double>(y[0]));
+    if (weights[i] > weights[origin])
+      origin = i;
     least = std::min(least, weights[i]);
+  }
+  double ex[max_control_points];
+  double ey[max_control_points];
+  for (int i = 0; i <= degree; ++i) {
+    ex[i] = weights[i] *
+            (static_cast<double>(x[i]) - static_cast<double>(x[origin]));
+    ey[i] = weights[i] *
+            (static_cast<double>(y[i]) - static_cast<double>(y[origin]));
   }
   const double bend = norm(second_difference_bound(ex, degree),
                            second_difference_bound(ey, degree));

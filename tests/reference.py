@@ -457,11 +457,12 @@ def _second_difference_bound(values):
 
 def segment_estimate(xs, ys, weights, tolerance):
     """The module's own estimate of the segments a tolerance needs: Wang's
-    count for the homogeneous numerator, relative to the first control
-    point, over the least weight. The same double operations as the module,
+    count for the homogeneous numerator, relative to the control point of
+    the largest weight (the first of them), over the least weight. The same double operations as the module,
     so the same value."""
-    ex = [w * (x - xs[0]) for x, w in zip(xs, weights)]
-    ey = [w * (y - ys[0]) for y, w in zip(ys, weights)]
+    origin = weights.index(max(weights))
+    ex = [w * (x - xs[origin]) for x, w in zip(xs, weights)]
+    ey = [w * (y - ys[origin]) for y, w in zip(ys, weights)]
     bend = _norm(_second_difference_bound(ex), _second_difference_bound(ey))
     return math.ceil(math.sqrt(bend / (4.0 * tolerance * min(weights))))
 

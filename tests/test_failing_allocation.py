@@ -212,7 +212,7 @@ CALLS = [
     ("rational_bezier_curve_polyline", "[], [], 1.0"),
     ("rational_bezier_curve_polyline", "[[0, 0]], [0.0], 1.0"),
     ("rational_bezier_curve_polyline",
-     "[[0, 0], [500, 500], [1000, 0]], [1.0, 1e30, 1.0], 0.5"),
+     "[[0, 0], [500, 500], [1000, 0]], [1e30, 1.0, 1e30], 0.5"),
     ("Colour", "1, 2, 3"),
     ("Colour", "Int(1), 2"),
     ("ColourRGB", "255, 128, 0"),

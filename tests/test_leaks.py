@@ -165,7 +165,7 @@ CASES = [
     ("rational polyline empty", rational_bezier_curve_polyline,
      ([], [], 1.0), {}, ValueError),
     ("rational polyline estimate", rational_bezier_curve_polyline,
-     ([[0, 0], [500, 500], [1000, 0]], [1.0, 1e30, 1.0], 0.5), {}, ValueError),
+     ([[0, 0], [500, 500], [1000, 0]], [1e30, 1.0, 1e30], 0.5), {}, ValueError),
     ("Colour", Colour, (1, 2, 3), {}, None),
     ("ColourRGB", ColourRGB, (), {"blue": 300}, None),
     ("ColourCMYK", ColourCMYK, (10, 20, 30, 40), {}, None),

@@ -283,6 +283,7 @@ RATIONAL_CASES = [
     ([[0, 0], [5, 5]], [math.nan, 1.0], 0.5),
     ([[0, 0], [5, 5]], [1.0, -1.0], math.nan),
     ([[0, 0], [500, 500], [1000, 0]], [1.0, 1e30, 1.0], 0.5),
+    ([[0, 0], [500, 500], [1000, 0]], [1e30, 1.0, 1e30], 0.5),
     ([[0, 0], [2**30, 0]], [1.0, 1.0], 1000.0),
 ]
 
@@ -322,7 +323,7 @@ def test_the_estimate_limits_at_two_to_the_twenty():
     # largest tolerance it puts above 2**20 the call is refused, at the next
     # double it is not.
     points = [[0, 0], [500, 1000], [1000, 0]]
-    weights = [1.0, 1e8, 1.0]
+    weights = [1e8, 1.0, 1e8]
     xs, ys = [0.0, 500.0, 1000.0], [0.0, 1000.0, 0.0]
     tolerance = 1.0
     while segment_estimate(xs, ys, weights, tolerance) <= 2**20:
@@ -368,3 +369,18 @@ def test_conversions_run_once_and_warn_once():
     assert len(record) == 1 and len(conversions) == 1
     assert same_points(got, bezier_curve_polyline([[0, 0], [500, 1000],
                                                    [1000, 0]], 0.5))
+
+
+def test_a_turn_finer_than_the_parameters_near_one_is_refused():
+    # The weights put the whole arc within about 1e-5 of t = 1, where
+    # single-precision parameters are 2**-24 apart; near t = 0 they are
+    # dense, and the mirrored curve is drawn.
+    points = [[0, 0], [1000, 1000], [2000, 0]]
+    with pytest.raises(ValueError, match="finer than single-precision "
+                       "parameters can resolve on this curve, near t = 0.9999"):
+        rational_bezier_curve_polyline(points, [1e12, 1e6, 1.0], 0.1)
+    ts = rational_bezier_curve_polyline_parameters(points, [1.0, 1e6, 1e12],
+                                                   0.1)
+    check_parameters(ts)
+    assert ts[1] < 1e-4 and len(ts) > 20
+    assert polyline_within(points, ts, 0.1, [1.0, 1e6, 1e12]) is None
