@@ -586,9 +586,13 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
           !(next > 1.01 * accepted_length && next < 0.99 * rejected_length))
         next = 0.5 * (accepted_length + rejected_length);
     }
-    const float end = probe_end(a, next);
+    float end = probe_end(a, next);
     if (accepted && end <= best.end)
       return Search::found;
+    // Before any acceptance each probe ends strictly below the last, so the
+    // search ends, at worst at the next float after a.
+    if (!accepted && end >= b)
+      end = std::max(std::nextafter(b, 0.0f), std::nextafter(a, 2.0f));
     b = end;
   }
 }
