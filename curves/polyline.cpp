@@ -95,13 +95,16 @@
 // from the previous piece (its length times sqrt(tol / bound), since a
 // curved piece's deviation grows with the square of its length, times the
 // change of that prediction from the piece before, within 0.7 to 1.4, times
-// 0.99) or, for the first piece, from the curvature at 0; a rejected probe
-// shrinks by the same rule (by half after two), an accepted one whose bound is
-// below 0.9 of the limit grows by it; once a probe is accepted and a longer one
-// rejected, the next lies between them; at most 6 probes. The right part of
-// each accepted split is the next piece's start, so a probe costs one pass;
-// every 8 pieces the start is computed again from the control points, which
-// bounds the chain of item 2.
+// 0.99) or, for the first piece, from the curvature at 0. A rejected probe
+// shrinks, and an accepted one whose bound is below 0.9 of the limit grows,
+// by the same rule, with the bound's growth measured over the last two
+// probes where they tell it (by half after two rejections); once a probe is
+// accepted and a longer one rejected, the next lies between them. At most 6
+// probes once one is accepted; before that each probe ends strictly below
+// the last, so the search ends, accepted or at a piece one step long. The
+// right part of each accepted split is the next piece's start, so a probe
+// costs one pass; every 8 pieces the start is computed again from the
+// control points, which bounds the chain of item 2.
 //
 // Refusals. The estimate is Wang's count for the homogeneous numerator,
 // ceil(sqrt(F / (4 tol w_min))) with F = n (n - 1) max |second difference
