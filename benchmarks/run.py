@@ -10,10 +10,18 @@ drifts affects all alike; each row reports the best round. Every contender is
 timed as a plain call f(a0, a1, ...) of variables, so that nothing is folded
 at compile time.
 
-Run: python3 benchmarks/run.py [--rounds N] [--before FILE] [--update-readme]
+The polyline rows time bezier_curve_polyline and its rational counterpart
+against bezier_curve_points at the polyline's own parameters (their floor);
+the segment counts of benchmarks/flattening.py set the polyline functions
+against a greedy reference, Wang's uniform count and midpoint subdivision.
+
+Run: python3 benchmarks/run.py [--rounds N] [--before FILE] [--polyline]
+[--update-readme]
 Writes benchmarks/results.md, benchmarks/results.json and, with matplotlib,
-benchmarks/bezier.png. --before takes the results.json of an earlier run
-(another build, the same machine) and shows its module times beside these.
+benchmarks/bezier.png, and the polyline section, at the end of
+benchmarks/results.md, in benchmarks/polyline.json and benchmarks/polyline.png. --before takes the
+results.json of an earlier run (another build, the same machine) and shows
+its module times beside these. --polyline runs the polyline section alone.
 """
 
 import argparse
@@ -35,6 +43,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 README = os.path.join(HERE, os.pardir, "README.md")
 TABLE_START = "<!-- benchmark table start -->"
 TABLE_END = "<!-- benchmark table end -->"
+POLYLINE_START = "<!-- polyline table start -->"
+POLYLINE_END = "<!-- polyline table end -->"
 
 
 def build_floor():
@@ -243,6 +253,52 @@ def rows(floor):
     if webcolors is not None:
         hex_row["webcolors"] = (webcolors.hex_to_rgb, ("#ff8000",))
     yield ("colours", "ColourHex(b'#ff8000')", hex_row)
+    yield from polyline_rows()
+
+
+# (label, control points, weights, segments wanted): the tolerance is the one
+# of TOLERANCE_STEPS whose polyline comes nearest to that many segments.
+POLYLINE_CASES = [
+    ("cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None, 30),
+    ("cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None, 60),
+    ("20 points", None, None, 60),
+    ("20 points", None, None, 30),
+    ("rational quarter circle", [[1000, 0], [1000, 1000], [0, 1000]],
+     [1.0, math.sqrt(0.5), 1.0], 30),
+]
+TOLERANCE_STEPS = [0.01 * 1.25**k for k in range(40)]
+
+
+def polyline_call(points, weights):
+    if weights is None:
+        return (lambda tolerance: Arcwright.bezier_curve_polyline(points, tolerance),
+                lambda ts: (Arcwright.bezier_curve_points, (ts, points)),
+                Arcwright.bezier_curve_polyline_parameters, (points,))
+    return (lambda tolerance: Arcwright.rational_bezier_curve_polyline(
+                points, weights, tolerance),
+            lambda ts: (Arcwright.rational_bezier_curve_points,
+                        (ts, points, weights)),
+            Arcwright.rational_bezier_curve_polyline_parameters,
+            (points, weights))
+
+
+def polyline_rows():
+    for label, points, weights, wanted in POLYLINE_CASES:
+        points = points or control_points(20)
+        _, sampled, parameters, curve = polyline_call(points, weights)
+        tolerance = min(TOLERANCE_STEPS, key=lambda tolerance: abs(
+            len(parameters(*curve, tolerance)) - 1 - wanted))
+        ts = parameters(*curve, tolerance)
+        name = ("rational_bezier_curve_polyline" if weights
+                else "bezier_curve_polyline")
+        yield ("polyline", "%s, %s, tolerance %.3g, %d segments" % (
+            name, label, tolerance, len(ts) - 1), {
+                "module": ((Arcwright.rational_bezier_curve_polyline,
+                            (points, weights, tolerance)) if weights else
+                           (Arcwright.bezier_curve_polyline, (points, tolerance))),
+                "floor": sampled(ts),
+                "parameters": (parameters, curve + (tolerance,)),
+            })
 
 
 # Parameters and control point counts of the rows that sample into a buffer:
@@ -316,7 +372,7 @@ def measure(all_rows, rounds, target_seconds):
     return best
 
 
-OWN = ("module", "floor", "pow floor", "reference")
+OWN = ("module", "floor", "pow floor", "reference", "parameters")
 
 
 def markdown(all_rows, best, before):
@@ -417,15 +473,105 @@ def plot(all_rows, best, path):
     return True
 
 
+def plot_segments(rows, path):
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        return False
+    figure, axes = plt.subplots(figsize=(10, 5))
+    greedy = [row["greedy"] for row in rows]
+    for name, label, marker in [("module", "bezier_curve_polyline", "o"),
+                                ("midpoint", "midpoint subdivision", "s"),
+                                ("wang", "Wang's uniform count", "^")]:
+        axes.scatter(greedy, [row[name] / row["greedy"] for row in rows],
+                     label=label, marker=marker, s=18)
+    axes.axhline(1.0, color="grey", linewidth=0.5)
+    axes.axhline(1.15, color="grey", linewidth=0.5, linestyle="--")
+    axes.set_xscale("log")
+    axes.set_yscale("log")
+    axes.set_xlabel("segments of the greedy reference")
+    axes.set_ylabel("segments / greedy reference")
+    axes.set_title("Polyline segment counts against the greedy reference, "
+                   "tolerances 0.1 to 2", fontsize="medium")
+    axes.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
+    axes.grid(True, which="both", alpha=0.3)
+    figure.tight_layout()
+    figure.savefig(path, dpi=100)
+    return True
+
+
+def replace_between(text, start_marker, end_marker, body):
+    start, end = text.index(start_marker), text.index(end_marker)
+    return text[: start + len(start_marker)] + "\n" + body + "\n" + text[end:]
+
+
+def polyline_section(options):
+    """The polyline rows' times and the segment counts, as markdown."""
+    import flattening
+
+    all_rows = list(polyline_rows())
+    best = measure(all_rows, options.rounds, options.seconds)
+    lines = ["| case | polyline ns | parameters ns | points at its parameters "
+             "ns | polyline / points |", "|---|---|---|---|---|"]
+    for (_, label, _), times in zip(all_rows, best):
+        lines.append("| %s | %.0f | %.0f | %.0f | %.2f |" % (
+            label, times["module"], times["parameters"], times["floor"],
+            times["module"] / times["floor"]))
+    counts = flattening.segment_counts()
+    header = "%s %s on %s, best of %d rounds\n\n" % (
+        platform.python_implementation(), platform.python_version(),
+        platform.machine(), options.rounds)
+    body = (header + "\n".join(lines) + "\n\nSegment counts:\n\n"
+            + flattening.markdown(counts))
+    with open(os.path.join(HERE, "polyline.json"), "w", encoding="utf-8") as out:
+        json.dump({"times": {label: times for (_, label, _), times
+                             in zip(all_rows, best)},
+                   "segments": counts,
+                   "summary": flattening.summary(counts)}, out, indent=1)
+    print(body)
+    if plot_segments(counts, os.path.join(HERE, "polyline.png")):
+        print("\nwrote", os.path.join(HERE, "polyline.png"))
+    return body
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--seconds", type=float, default=0.02,
                         help="time of one round of the slowest contender of a row")
     parser.add_argument("--before", help="results.json of an earlier run")
+    parser.add_argument("--polyline", action="store_true",
+                        help="the polyline section alone")
     parser.add_argument("--update-readme", action="store_true")
     options = parser.parse_args()
 
+    sys.path.insert(0, HERE)
+    polyline = polyline_section(options)
+    replacements = [(POLYLINE_START, POLYLINE_END, polyline)]
+    if not options.polyline:
+        replacements.append(main_table(options))
+    # results.md holds the polyline section after the main table.
+    results = os.path.join(HERE, "results.md")
+    with open(results, encoding="utf-8") as source:
+        text = source.read()
+    if POLYLINE_START not in text:
+        text += "\n## Polylines\n\n%s\n%s\n" % (POLYLINE_START, POLYLINE_END)
+    with open(results, "w", encoding="utf-8") as target:
+        target.write(replace_between(text, POLYLINE_START, POLYLINE_END,
+                                     polyline))
+    if options.update_readme:
+        with open(README, encoding="utf-8") as source:
+            text = source.read()
+        for start, end, body in replacements:
+            text = replace_between(text, start, end, body)
+        with open(README, "w", encoding="utf-8") as target:
+            target.write(text)
+        print("updated", os.path.abspath(README))
+
+
+def main_table(options):
     before = None
     if options.before:
         with open(options.before, encoding="utf-8") as source:
@@ -450,14 +596,7 @@ def main():
     png = os.path.join(HERE, "bezier.png")
     if plot(all_rows, best, png):
         print("\nwrote", png)
-    if options.update_readme:
-        with open(README, encoding="utf-8") as source:
-            text = source.read()
-        start, end = text.index(TABLE_START), text.index(TABLE_END)
-        text = text[: start + len(TABLE_START)] + "\n" + header + table + "\n" + text[end:]
-        with open(README, "w", encoding="utf-8") as target:
-            target.write(text)
-        print("updated", os.path.abspath(README))
+    return TABLE_START, TABLE_END, header + table
 
 
 if __name__ == "__main__":

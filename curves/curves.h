@@ -32,5 +32,17 @@ PyObject *rational_bezier_curve_points_into(PyObject *module,
                                             PyObject *const *args,
                                             Py_ssize_t nargs,
                                             PyObject *kwnames);
+PyObject *bezier_curve_polyline_parameters(PyObject *module,
+                                           PyObject *const *args,
+                                           Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve_polyline(PyObject *module, PyObject *const *args,
+                                Py_ssize_t nargs, PyObject *kwnames);
+PyObject *rational_bezier_curve_polyline_parameters(PyObject *module,
+                                                    PyObject *const *args,
+                                                    Py_ssize_t nargs,
+                                                    PyObject *kwnames);
+PyObject *rational_bezier_curve_polyline(PyObject *module,
+                                         PyObject *const *args,
+                                         Py_ssize_t nargs, PyObject *kwnames);
 
 } // namespace arcwright

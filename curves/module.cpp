@@ -50,6 +50,33 @@ PyMethodDef curve_methods[] = {
      "calculates the rational bezier curve at every point t of ts for "
      "control_points & weights into out, a writable buffer of C floats or "
      "doubles, as x, y in turn, and returns out"},
+    {"bezier_curve_polyline_parameters",
+     quorvane::method_table_entry(bezier_curve_polyline_parameters),
+     METH_FASTCALL | METH_KEYWORDS,
+     "bezier_curve_polyline_parameters(control_points, tolerance): calculates "
+     "the parameters of a polyline within tolerance of the bezier curve for "
+     "control_points, with close to the fewest segments"},
+    {"bezier_curve_polyline",
+     quorvane::method_table_entry(bezier_curve_polyline),
+     METH_FASTCALL | METH_KEYWORDS,
+     "bezier_curve_polyline(control_points, tolerance): calculates the "
+     "vertices of a polyline within tolerance of the bezier curve for "
+     "control_points, the bezier curve at every point t of "
+     "bezier_curve_polyline_parameters"},
+    {"rational_bezier_curve_polyline_parameters",
+     quorvane::method_table_entry(rational_bezier_curve_polyline_parameters),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rational_bezier_curve_polyline_parameters(control_points, weights, "
+     "tolerance): calculates the parameters of a polyline within tolerance of "
+     "the rational bezier curve for control_points & weights, with close to "
+     "the fewest segments"},
+    {"rational_bezier_curve_polyline",
+     quorvane::method_table_entry(rational_bezier_curve_polyline),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rational_bezier_curve_polyline(control_points, weights, tolerance): "
+     "calculates the vertices of a polyline within tolerance of the rational "
+     "bezier curve for control_points & weights, the rational bezier curve at "
+     "every point t of rational_bezier_curve_polyline_parameters"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,8 +1,10 @@
 """Draw what the two modules compute into an SVG picture (and a PNG where
 Pillow is installed), and print a few of the values behind it.
 
-Every curve is sampled with Arcwright, at all its parameters in one call, and
-coloured with the hex text of a Tintwell colour. Run: python3 examples/showcase.py [output.svg]
+Every curve is drawn as the polyline Arcwright gives for a tolerance, each of
+its chords within that distance of the exact curve, with the fewest segments
+it finds, and coloured with the hex text of a Tintwell colour. Run:
+python3 examples/showcase.py [output.svg]
 """
 
 import os
@@ -13,7 +15,8 @@ import Arcwright
 import Tintwell
 
 WIDTH, HEIGHT = 960, 640
-SAMPLES = 120
+# Pixels: every chord of every curve is within this of the exact curve.
+TOLERANCE = 0.25
 GREY = Tintwell.ColourRGB(170, 170, 170)
 
 
@@ -25,10 +28,6 @@ def wave(count, left, top, width, height):
         y = top + (height if k % 2 else 0) - (height // 3) * (k % 3 == 2)
         points.append([x, y])
     return points
-
-
-# Every curve is sampled at these parameters in one call.
-PARAMETERS = [k / SAMPLES for k in range(SAMPLES + 1)]
 
 
 def shapes():
@@ -46,20 +45,25 @@ def shapes():
         top = 30 + row * 84
         points = wave(count, 40, top, 420, 56)
         drawn.append(("line", points, GREY, 1, True))
-        drawn.append(("line", Arcwright.bezier_curve_points(PARAMETERS, points),
-                      colour, 3, False))
-        drawn.append(("text", 480, top + 34, "%d control points, %s %s" % (
-            count, type(colour).__name__, colour.colour)))
+        polyline = Arcwright.bezier_curve_polyline(points, TOLERANCE)
+        drawn.append(("line", polyline, colour, 3, False))
+        drawn.append(("text", 480, top + 34, "%d control points, %s %s, %d "
+                      "segments" % (count, type(colour).__name__,
+                                    colour.colour, len(polyline) - 1)))
 
     arch = [[680, 420], [700, 40], [920, 40], [940, 420]]
     drawn.append(("line", arch, GREY, 1, True))
     for k, middle in enumerate([0.25, 1.0, 4.0, 16.0]):
         colour = Tintwell.ColourCMYK(k * 30, 100 - k * 30, 0, 0)
         weights = [1.0, middle, middle, 1.0]
-        drawn.append(("line", Arcwright.rational_bezier_curve_points(
-            PARAMETERS, arch, weights), colour, 2, False))
+        polyline = Arcwright.rational_bezier_curve_polyline(arch, weights,
+                                                            TOLERANCE)
+        drawn.append(("line", polyline, colour, 2, False))
         drawn.append(("rect", 700, 452 + 22 * k, 14, colour))
-        drawn.append(("text", 722, 464 + 22 * k, "rational, inner weights %g" % middle))
+        drawn.append(("text", 722, 464 + 22 * k, "rational, inner weights %g, "
+                      "%d segments" % (middle, len(polyline) - 1)))
+    drawn.append(("text", 480, 620, "every curve a polyline within %g px of "
+                  "the exact curve" % TOLERANCE))
 
     swatches = [
         Tintwell.ColourRGB(255, 128, 0),
@@ -135,6 +139,8 @@ def main():
           Arcwright.bezier_curve(0.25, [[0, 0], [10, 5], [20, 0]]))
     print("rational_bezier_curve(0.5, [[0, 0], [10, 10], [20, 0]], [1.0, 2.0, 1.0]) =",
           Arcwright.rational_bezier_curve(0.5, [[0, 0], [10, 10], [20, 0]], [1.0, 2.0, 1.0]))
+    print("bezier_curve_polyline_parameters([[0, 0], [10, 5], [20, 0]], 0.25) =",
+          Arcwright.bezier_curve_polyline_parameters([[0, 0], [10, 5], [20, 0]], 0.25))
     cmyk = Tintwell.ColourCMYK(50, 0, 100, 0)
     print("ColourCMYK(50, 0, 100, 0) =", (cmyk.red, cmyk.green, cmyk.blue), cmyk.colour)
 

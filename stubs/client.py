@@ -40,8 +40,19 @@ def curves() -> List[float]:
         [0.0, 0.5], [[0, 0], [10, 0]], [1.0, 2.0],
         memoryview(bytearray(32)).cast("d"),
     )
-    flat = [value for points in (sampled, buffered, generated) for p in points
-            for value in p] + list(written) + [float(v) for v in viewed.tolist()]
+    ts: List[float] = Arcwright.bezier_curve_polyline_parameters(
+        [[0, 0], [10, 5], [20, 0]], 0.5
+    )
+    drawn = Arcwright.bezier_curve_polyline([[0, 0], [10, 5], [20, 0]], 1)
+    arc = Arcwright.rational_bezier_curve_polyline(
+        [[10, 0], [10, 10], [0, 10]], [1.0, 0.7, 1.0], Index()
+    )
+    arc_ts = Arcwright.rational_bezier_curve_polyline_parameters(
+        [[10, 0], [10, 10], [0, 10]], [1.0, 0.7, 1.0], 0.25
+    )
+    flat = [value for points in (sampled, buffered, generated, drawn, arc)
+            for p in points for value in p] + ts + arc_ts + list(written) + [
+        float(v) for v in viewed.tolist()]
     try:
         Arcwright.bezier_curve(0.5, [])
     except Arcwright.GraphicsError as error:
@@ -63,6 +74,10 @@ def wrong_curves() -> None:
     Arcwright.bezier_curve_points_into([0.5], [[0, 0]])  # type: ignore[call-arg]
     Arcwright.rational_bezier_curve_points_into([0.5], [[0, 0]], [1.0])  # type: ignore[call-arg]
     Arcwright.bezier_curve_points_into([0.5], [[0, 0]], out=array("f"))  # type: ignore[call-arg]
+    Arcwright.bezier_curve_polyline([[0, 0]], "0.5")  # type: ignore[arg-type]
+    Arcwright.bezier_curve_polyline([[0, 0]], tolerance=0.5)  # type: ignore[call-arg]
+    Arcwright.rational_bezier_curve_polyline([[0, 0]], [1.0])  # type: ignore[call-arg]
+    vertex: float = Arcwright.bezier_curve_polyline([[0, 0]], 1.0)[0]  # type: ignore[assignment]
 
 
 def colours() -> List[str]:

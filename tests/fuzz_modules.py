@@ -2,15 +2,19 @@
 """Coverage-guided differential fuzzing of Arcwright and Tintwell.
 
 Each input from libFuzzer is decoded into one call of a curve function
-(sampling into buffers of every kind too), a combinatorics function or a
-colour type, built from structured values:
+(sampling, also into buffers of every kind, single or polyline), a
+combinatorics function or a colour type, built from structured values:
 parameters of every kind (regular, subnormal, huge, infinite, NaN, ints,
 bools, subclasses, objects with __float__ or __index__), control points of
-every shape, weights of every sign and type, sampling parameters as lists,
+every shape, weights of every sign and type, tolerances, sampling
+parameters as lists,
 generators and buffers, colour arguments across and beyond 32 bits, keyword
 and positional forms, hex texts of every length and content. The result is
 compared with the reference model of the tests: bits for values, class and
-text for the modules' own errors, class for the interpreter's. A mismatch
+text for the modules' own errors, class for the interpreter's; a polyline
+for the order of its parameters, its vertices against the sampling
+function's and, for small curves, every piece within the tolerance in exact
+arithmetic. A mismatch
 raises, which libFuzzer reports as a crash, with the decoded call printed
 and the reproducing input saved.
 
@@ -309,6 +313,8 @@ def modelled(compute):
         return ("own", Arcwright.GraphicsError, None)
     except model.ColourValueError as error:
         return ("own", ValueError, str(error))
+    except model.PolylineValueError as error:
+        return ("own", ValueError, str(error))
     except OwnError as error:
         return ("own", error.kind, error.text)
     except Exception as error:  # noqa: BLE001 - the interpreter's error
@@ -496,6 +502,86 @@ def fuzz_curve(fdp):
         fuzz_curve_into(fdp, rational, points, weights, label, make)
 
 
+def convert_tolerance(value):
+    """The parser's "d", as far as the class of its error goes."""
+    if isinstance(value, (str, bytes)) or not (
+            hasattr(type(value), "__float__") or hasattr(type(value), "__index__")):
+        raise TypeError("must be real number")
+    return float(value)
+
+
+def tolerance(fdp):
+    kind = fdp.ConsumeIntInRange(0, 7)
+    if kind <= 3:
+        return fdp.ConsumeFloatInRange(0.05, 50.0)
+    if kind == 4:
+        return any_float(fdp)
+    if kind == 5:
+        return fdp.ConsumeFloatInRange(0.0, 1e-3)
+    return parameter(fdp)
+
+
+def check_polyline(description, got, points, weights):
+    """A polyline the model accepts: parameters 0.0 < ... < 1.0 of single
+    precision, vertices that are the sampling function's points there, and,
+    where it is cheap, every piece within the tolerance exactly."""
+    name, value, tolerance_value = got
+    if name.endswith("_parameters"):
+        ts = value
+    else:
+        ts = (Arcwright.bezier_curve_polyline_parameters(points, tolerance_value)
+              if weights is None else
+              Arcwright.rational_bezier_curve_polyline_parameters(
+                  points, weights, tolerance_value))
+        expected = (model.bezier_points(ts, points) if weights is None
+                    else model.rational_bezier_points(ts, points, weights))
+        if not model.same_points(value, expected):
+            raise Mismatch("%s: vertices are not the points at %s"
+                           % (description, shown(ts)))
+    ordered = (ts[0] == 0.0 and ts[-1] == 1.0
+               and all(type(t) is float and model.f32(t) == t for t in ts)
+               and all(a < b for a, b in zip(ts, ts[1:])))
+    if not ordered:
+        raise Mismatch("%s: parameters %s" % (description, shown(ts)))
+    if len(points) <= 4 and len(ts) <= 12:
+        verdict = model.polyline_within(points, ts, tolerance_value, weights)
+        if verdict is not None:
+            raise Mismatch("%s: piece %d of %s not within the tolerance (%s)"
+                           % (description, verdict[0], shown(ts), verdict[1]))
+
+
+def fuzz_polyline(fdp):
+    rational = fdp.ConsumeBool()
+    vertices = fdp.ConsumeBool()
+    count = fdp.ConsumeIntInRange(0, 21)
+    points = control_points(fdp, count)
+    weights = weights_for(fdp, count) if rational else None
+    limit = tolerance(fdp)
+    name = ("rational_bezier_curve_polyline" if rational
+            else "bezier_curve_polyline") + ("" if vertices else "_parameters")
+    args = [points] + ([weights] if rational else []) + [limit]
+    if fdp.ConsumeIntInRange(0, 40) == 0:
+        args = args[:fdp.ConsumeIntInRange(0, len(args) - 1)] if \
+            fdp.ConsumeBool() else args + [None]
+    description = "%s(*%s)" % (name, shown(args))
+    arity = 3 if rational else 2
+
+    def compute():
+        if len(args) != arity:
+            raise TypeError("count")
+        converted = convert_tolerance(limit)
+        model.polyline_checks(points, converted, weights)
+        return converted
+
+    expected = modelled(compute)
+    got = run(getattr(Arcwright, name), args)
+    if expected[0] == "value" and got[0] == "value":
+        check_polyline(description, (name, got[1], expected[1]), points,
+                       weights)
+        return
+    check(description, got, expected)
+
+
 COLOUR_KEYWORDS = {
     "Colour": ("red", "green", "blue"),
     "ColourRGB": ("red", "green", "blue"),
@@ -563,7 +649,8 @@ def fuzz_colour(fdp):
                        % (description, before, record(colour)))
 
 
-TARGETS = [fuzz_combinatorics, fuzz_curve, fuzz_curve, fuzz_colour]
+TARGETS = [fuzz_combinatorics, fuzz_curve, fuzz_curve, fuzz_polyline,
+           fuzz_colour]
 
 
 def test_one_input(data):

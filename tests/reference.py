@@ -10,6 +10,7 @@ import ctypes
 import ctypes.util
 import math
 import struct
+from fractions import Fraction
 import operator
 import sys
 import warnings
@@ -428,3 +429,173 @@ def hex_record(args, kwargs):
             "digits such as b'#ff8000', not %s" % repr(text)[:200])
     channels = [hex_digit(text[k]) * 16 + hex_digit(text[k + 1]) for k in (1, 3, 5)]
     return tuple(channels) + (text.decode("latin-1"),)
+
+
+# --- polylines within a tolerance ---
+
+TOLERANCE_FLOOR = 2.0**-20
+MAX_SEGMENTS = 2**20
+FLT_MAX = 3.4028234663852886e38
+
+
+class PolylineValueError(Exception):
+    """What the model expects the polyline functions' ValueError to say."""
+
+
+def _norm(x, y):
+    # The estimate's length, in the operations the module forms it with.
+    return math.sqrt(x * x + y * y)
+
+
+def _second_difference_bound(values):
+    degree = len(values) - 1
+    largest = 0.0
+    for i in range(degree - 1):
+        largest = max(largest, abs(values[i] - 2.0 * values[i + 1] + values[i + 2]))
+    return float(degree * (degree - 1)) * largest
+
+
+def segment_estimate(xs, ys, weights, tolerance):
+    """The module's own estimate of the segments a tolerance needs: Wang's
+    count for the homogeneous numerator, relative to the control point of
+    the largest weight (the first of them), over the least weight. The same double operations as the module,
+    so the same value."""
+    origin = weights.index(max(weights))
+    ex = [w * (x - xs[origin]) for x, w in zip(xs, weights)]
+    ey = [w * (y - ys[origin]) for y, w in zip(ys, weights)]
+    bend = _norm(_second_difference_bound(ex), _second_difference_bound(ey))
+    return math.ceil(math.sqrt(bend / (4.0 * tolerance * min(weights))))
+
+
+def converted_points(points):
+    return [(coordinate(p[0]), coordinate(p[1])) for p in points]
+
+
+def polyline_checks(points, tolerance, weights=None):
+    """The checks of the polyline functions after the parser's: the control
+    points (and weights) as one call takes them (CurveError or the
+    conversion's error), then the tolerance, the weights' range, and what
+    the curve cannot honour (PolylineValueError with the module's text).
+    The tolerance is the double that the parser's "d" gives."""
+    if weights is None:
+        bezier(0.0, points)
+    else:
+        rational_bezier(0.0, points, weights)
+    if not (0.0 < tolerance < math.inf):
+        raise PolylineValueError(
+            "tolerance must be a positive finite number, not %r" % tolerance)
+    if weights is not None:
+        if not points:
+            raise PolylineValueError(
+                "a rational curve needs at least one control point to be drawn")
+        for index, w in enumerate(weights):
+            w = float(w)
+            if not (2.0**-126 <= w <= FLT_MAX):
+                raise PolylineValueError(
+                    "weights must lie between 2**-126 and the largest "
+                    "single-precision value to be drawn, not %r at index %d"
+                    % (w, index))
+    converted = converted_points(points)
+    magnitude = max(max(abs(x), abs(y)) for x, y in converted)
+    if tolerance < TOLERANCE_FLOOR * magnitude:
+        raise PolylineValueError(
+            "tolerance %r is below 2**-20 of the largest coordinate magnitude "
+            "%r, the rounding of the vertices themselves" % (tolerance,
+                                                             magnitude))
+    xs, ys = [p[0] for p in converted], [p[1] for p in converted]
+    ws = [1.0] * len(xs) if weights is None else [float(w) for w in weights]
+    estimate = segment_estimate(xs, ys, ws, tolerance)
+    if estimate > MAX_SEGMENTS:
+        raise PolylineValueError(
+            "tolerance %r needs more than 2**20 segments on this curve, by an "
+            "estimate of %r" % (tolerance, float(estimate)))
+
+
+# Exact arithmetic: every converted coordinate, weight and single-precision
+# parameter is a dyadic rational, so Fraction holds each exactly.
+
+def homogeneous(points, weights=None):
+    """The exact homogeneous control points (w x, w y, w)."""
+    converted = converted_points(points)
+    ws = [1] * len(converted) if weights is None else weights
+    return [(Fraction(w) * Fraction(x), Fraction(w) * Fraction(y), Fraction(w))
+            for (x, y), w in zip(converted, ws)]
+
+
+def split_exact(controls, s):
+    """de Casteljau at s, exactly: the left and the right part."""
+    s = Fraction(s)
+    level = list(controls)
+    left, right = [level[0]], [level[-1]]
+    while len(level) > 1:
+        level = [tuple((1 - s) * p + s * q for p, q in zip(a, b))
+                 for a, b in zip(level, level[1:])]
+        left.append(level[0])
+        right.append(level[-1])
+    return left, right[::-1]
+
+
+def exact_piece(controls, a, b):
+    """The exact control points of the curve on [a, b]."""
+    a, b = Fraction(a), Fraction(b)
+    rest = controls if a == 0 else split_exact(controls, a)[1]
+    if b == 1:
+        return rest
+    return split_exact(rest, (b - a) / (1 - a))[0]
+
+
+def exact_point(h):
+    return (h[0] / h[2], h[1] / h[2])
+
+
+def squared_distance_to_segment(p, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length2 = dx * dx + dy * dy
+    s = 0 if length2 == 0 else ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length2
+    s = min(max(s, 0), 1)
+    ex, ey = p[0] - a[0] - s * dx, p[1] - a[1] - s * dy
+    return ex * ex + ey * ey
+
+
+def piece_within(piece, tolerance, depth_limit=48):
+    """Whether every point of the exact piece is within `tolerance` of the
+    segment joining its ends: True when proved (Bernstein hulls on
+    subintervals, with positive weights), False when a point farther away
+    is found (exactly), None when neither is decided by the depth limit."""
+    a, b = exact_point(piece[0]), exact_point(piece[-1])
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length2 = dx * dx + dy * dy
+    tolerance2 = Fraction(tolerance) ** 2
+    stack = [(piece, 0)]
+    while stack:
+        controls, depth = stack.pop()
+        vs = [(X - a[0] * W, Y - a[1] * W, W) for X, Y, W in controls]
+        if length2 == 0:
+            bound = (max(abs(vx) / w for vx, _, w in vs) ** 2
+                     + max(abs(vy) / w for _, vy, w in vs) ** 2)
+        else:
+            across = max(abs(vx * dy - vy * dx) / w for vx, vy, w in vs)
+            behind = max(-(vx * dx + vy * dy) / w for vx, vy, w in vs)
+            ahead = max((vx * dx + vy * dy) / w - length2 for vx, vy, w in vs)
+            beyond = max(0, behind, ahead)
+            bound = (across ** 2 + beyond ** 2) / length2
+        if bound <= tolerance2:
+            continue
+        left, right = split_exact(controls, Fraction(1, 2))
+        if squared_distance_to_segment(exact_point(left[-1]), a, b) > tolerance2:
+            return False
+        if depth == depth_limit:
+            return None
+        stack += [(left, depth + 1), (right, depth + 1)]
+    return True
+
+
+def polyline_within(points, parameters, tolerance, weights=None):
+    """piece_within for every piece; the first piece not proved as
+    (index, outcome), or None when all are."""
+    controls = homogeneous(points, weights)
+    for k, (a, b) in enumerate(zip(parameters, parameters[1:])):
+        verdict = piece_within(exact_piece(controls, a, b), tolerance)
+        if verdict is not True:
+            return k, verdict
+    return None

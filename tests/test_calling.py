@@ -13,12 +13,16 @@ import Arcwright
 import Tintwell
 from Arcwright import bernstein_polynomial, bezier_curve, combination, factorial
 from Arcwright import rational_bezier_curve
+from Arcwright import bezier_curve_polyline, bezier_curve_polyline_parameters
+from Arcwright import rational_bezier_curve_polyline
+from Arcwright import rational_bezier_curve_polyline_parameters
 from values import Float, Index, Int, Real, Text
 from reference import bits, same_point
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
 
 
-_UNITS = {"i": ctypes.c_int, "f": ctypes.c_float, "O": ctypes.c_void_p}
+_UNITS = {"i": ctypes.c_int, "f": ctypes.c_float, "d": ctypes.c_double,
+          "O": ctypes.c_void_p}
 
 
 def parser_outcome(format, args):
@@ -144,6 +148,23 @@ def test_exact_ints_match_the_parser_path(call, args):
         (rational_bezier_curve, "fOO", (None, 1.5, 2.5)),
         (bezier_curve, "fO", ("t", 1.5)),
         (rational_bezier_curve, "fOO", (0.5, POINTS, WEIGHTS, 1)),
+        (bezier_curve_polyline_parameters, "Od", (POINTS,)),
+        (bezier_curve_polyline_parameters, "Od", (POINTS, "1")),
+        (bezier_curve_polyline_parameters, "Od", (POINTS, None)),
+        (bezier_curve_polyline_parameters, "Od", (POINTS, 10**400)),
+        (bezier_curve_polyline_parameters, "Od", (POINTS, Real(0.5))),
+        (bezier_curve_polyline_parameters, "Od", (POINTS, Index(2))),
+        (bezier_curve_polyline_parameters, "Od", (POINTS, Float(0.5))),
+        (bezier_curve_polyline_parameters, "Od", (POINTS, 3)),
+        (bezier_curve_polyline_parameters, "Od", (POINTS, 0.5, 1)),
+        (bezier_curve_polyline, "Od", (SIX, Real(2.0))),
+        (bezier_curve_polyline, "Od", (SIX, 3j)),
+        (rational_bezier_curve_polyline_parameters, "OOd", (POINTS, WEIGHTS)),
+        (rational_bezier_curve_polyline_parameters, "OOd",
+         (POINTS, WEIGHTS, Index(1))),
+        (rational_bezier_curve_polyline, "OOd", (POINTS, WEIGHTS, "x")),
+        (rational_bezier_curve_polyline, "OOd", (POINTS, WEIGHTS, Float(0.25))),
+        (rational_bezier_curve_polyline, "OOd", (POINTS, WEIGHTS, 1.0, 2)),
     ],
 )
 def test_arguments_are_the_parsers(call, format, args):
@@ -167,6 +188,10 @@ GOOD_ARGUMENTS = {
                                  memoryview(bytearray(8)).cast("f")),
     "rational_bezier_curve_points_into": ([0.5], POINTS, WEIGHTS,
                                           memoryview(bytearray(8)).cast("f")),
+    "bezier_curve_polyline_parameters": (POINTS, 0.5),
+    "bezier_curve_polyline": (POINTS, 0.5),
+    "rational_bezier_curve_polyline_parameters": (POINTS, WEIGHTS, 0.5),
+    "rational_bezier_curve_polyline": (POINTS, WEIGHTS, 0.5),
 }
 
 

@@ -30,6 +30,24 @@ DOCS = {
     "at every point t of ts for control_points & weights into out, a "
     "writable buffer of C floats or doubles, as x, y in turn, and returns "
     "out",
+    "bezier_curve_polyline_parameters": "bezier_curve_polyline_parameters("
+    "control_points, tolerance): calculates the parameters of a polyline "
+    "within tolerance of the bezier curve for control_points, with close to "
+    "the fewest segments",
+    "bezier_curve_polyline": "bezier_curve_polyline(control_points, "
+    "tolerance): calculates the vertices of a polyline within tolerance of "
+    "the bezier curve for control_points, the bezier curve at every point t "
+    "of bezier_curve_polyline_parameters",
+    "rational_bezier_curve_polyline_parameters":
+    "rational_bezier_curve_polyline_parameters(control_points, weights, "
+    "tolerance): calculates the parameters of a polyline within tolerance of "
+    "the rational bezier curve for control_points & weights, with close to "
+    "the fewest segments",
+    "rational_bezier_curve_polyline": "rational_bezier_curve_polyline("
+    "control_points, weights, tolerance): calculates the vertices of a "
+    "polyline within tolerance of the rational bezier curve for "
+    "control_points & weights, the rational bezier curve at every point t of "
+    "rational_bezier_curve_polyline_parameters",
 }
 
 
@@ -81,6 +99,12 @@ def test_raised_class_is_the_published_one():
          {"out": bytearray(8)}),
         ("rational_bezier_curve_points_into", ([0.5], [[0, 0]], [1.0]),
          {"out": bytearray(8)}),
+        ("bezier_curve_polyline_parameters", ([[0, 0]],), {"tolerance": 1.0}),
+        ("bezier_curve_polyline", ([[0, 0]],), {"tolerance": 1.0}),
+        ("rational_bezier_curve_polyline_parameters", ([[0, 0]], [1.0]),
+         {"tolerance": 1.0}),
+        ("rational_bezier_curve_polyline", ([[0, 0]], [1.0]),
+         {"tolerance": 1.0}),
     ],
 )
 def test_keywords_refused(name, args, kwargs):

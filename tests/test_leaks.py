@@ -15,6 +15,9 @@ from Arcwright import bezier_curve_points, rational_bezier_curve
 from Arcwright import rational_bezier_curve_points
 from Arcwright import bezier_curve_points_into
 from Arcwright import rational_bezier_curve_points_into
+from Arcwright import bezier_curve_polyline, bezier_curve_polyline_parameters
+from Arcwright import rational_bezier_curve_polyline
+from Arcwright import rational_bezier_curve_polyline_parameters
 from array import array
 from values import Float, Index, Int
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
@@ -190,6 +193,26 @@ CASES = [
      ([0.5], [[0, 0]], [1], array("f", [0.0] * 2)), {}, E),
     ("rational into count", rational_bezier_curve_points_into,
      ([0.5, 0.5], [[0, 0]], [1.0], array("f", [0.0] * 2)), {}, ValueError),
+    ("polyline parameters", bezier_curve_polyline_parameters,
+     ([[0, 0], [500, 900], [1000, 0]], 2.0), {}, None),
+    ("polyline", bezier_curve_polyline, (SIX, Float(0.5)), {}, None),
+    ("polyline one point", bezier_curve_polyline, ([[3, 4]], 1.0), {}, None),
+    ("polyline tolerance", bezier_curve_polyline, (SIX, -1.0), {}, ValueError),
+    ("polyline floor", bezier_curve_polyline, ([[0, 2**40]], 1.0), {},
+     ValueError),
+    ("polyline bad curve", bezier_curve_polyline, ((), 1.0), {}, E),
+    ("polyline parser", bezier_curve_polyline_parameters, (SIX, "x"), {},
+     TypeError),
+    ("rational polyline parameters", rational_bezier_curve_polyline_parameters,
+     ([[0, 0], [10, 10.5], [20, 0]], [1.0, 2.0, 1.0], 0.25), {}, None),
+    ("rational polyline", rational_bezier_curve_polyline,
+     ([[1000, 0], [1000, 1000], [0, 1000]], [1.0, 0.75, 1.0], 1.0), {}, None),
+    ("rational polyline weight", rational_bezier_curve_polyline,
+     ([[0, 0]], [0.0], 1.0), {}, ValueError),
+    ("rational polyline empty", rational_bezier_curve_polyline,
+     ([], [], 1.0), {}, ValueError),
+    ("rational polyline estimate", rational_bezier_curve_polyline,
+     ([[0, 0], [500, 500], [1000, 0]], [1e30, 1.0, 1e30], 0.5), {}, ValueError),
     ("Colour", Colour, (1, 2, 3), {}, None),
     ("ColourRGB", ColourRGB, (), {"blue": 300}, None),
     ("ColourCMYK", ColourCMYK, (10, 20, 30, 40), {}, None),
@@ -246,13 +269,19 @@ def test_reference_counts_are_unchanged(
     curves = (bezier_curve, rational_bezier_curve, bezier_curve_points,
               rational_bezier_curve_points, bezier_curve_points_into,
               rational_bezier_curve_points_into)
+    polylines = (bezier_curve_polyline, bezier_curve_polyline_parameters,
+                 rational_bezier_curve_polyline,
+                 rational_bezier_curve_polyline_parameters)
+    # The control points: after the parameter, or first.
+    points = args[1:2] if call in curves else args[:1] if call in polylines \
+        else ()
     # A float coordinate converts through __int__, an __index__ that returns
     # an int subclass is deprecated: under the error filter, each call ends
     # in the warning, with no result.
-    warning_coordinates = call in curves and any(
+    warning_coordinates = any(
         isinstance(item, float) or (isinstance(item, Index)
                                     and type(item.value) is not int)
-        for item in flatten(args[1:2], [])
+        for item in flatten(points, [])
     )
     if deprecation_filter == "error" and warning_coordinates and error is None:
         error = DeprecationWarning

@@ -3,6 +3,8 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
+import Arcwright
+
 SHOWCASE = os.path.join(os.path.dirname(__file__), os.pardir, "examples", "showcase.py")
 
 
@@ -19,3 +21,10 @@ def test_showcase_draws_every_curve(tmp_path):
     assert len(lines) == 5 * 2 + 1 + 4
     strokes = {line.get("stroke") for line in lines}
     assert "#2aa198" in strokes and "#dc322f" in strokes
+    # The curves are drawn through the polyline, its tolerance on the picture.
+    texts = [text.text for text in svg.findall("{http://www.w3.org/2000/svg}text")]
+    assert "every curve a polyline within 0.25 px of the exact curve" in texts
+    quadratic = [[40, 114], [250, 170], [460, 96]]
+    assert lines[3].get("points") == " ".join(
+        "%.2f,%.2f" % (x, y)
+        for x, y in Arcwright.bezier_curve_polyline(quadratic, 0.25))

@@ -82,3 +82,37 @@ def rational_bezier_curve_points_into(
     """Writes x, y of the point of a rational Bezier curve at every parameter
     of ts into out, each what rational_bezier_curve gives there, and returns
     out; out is left as it was when the call fails."""
+# A tolerance converts as float() converts it: floats, ints, and types with
+# __float__ or __index__.
+_Tolerance = Union[SupportsFloat, SupportsIndex]
+
+def bezier_curve_polyline_parameters(
+    control_points: List[List[_Coordinate]], tolerance: _Tolerance, /
+) -> List[float]:
+    """Parameters 0.0 < ... < 1.0, single-precision values, of a polyline
+    whose every chord is within tolerance of the exact Bezier curve between
+    its ends, with close to the fewest segments."""
+
+def bezier_curve_polyline(
+    control_points: List[List[_Coordinate]], tolerance: _Tolerance, /
+) -> List[List[float]]:
+    """The vertices [x, y] of that polyline: bezier_curve_points at
+    bezier_curve_polyline_parameters."""
+
+def rational_bezier_curve_polyline_parameters(
+    control_points: List[List[_Coordinate]],
+    weights: List[float],
+    tolerance: _Tolerance,
+    /,
+) -> List[float]:
+    """The same for the rational Bezier curve; the weights must lie between
+    2**-126 and the largest single-precision value."""
+
+def rational_bezier_curve_polyline(
+    control_points: List[List[_Coordinate]],
+    weights: List[float],
+    tolerance: _Tolerance,
+    /,
+) -> List[List[float]]:
+    """The vertices [x, y] of that polyline: rational_bezier_curve_points at
+    rational_bezier_curve_polyline_parameters."""
