@@ -55,10 +55,10 @@ const Flip flips[] = {
 
 // The sweep that listed them ran with x86-64 glibc's pow. Which products the
 // plain product rounds otherwise is a property of the pow it is compared
-// with: another C library's, or another machine's, may round them alike
-// (i386 glibc's, computed on the x87 unit, does at every listed case). So
-// only there must every listed case still be a flip, and the chosen
-// parameters hold some; everywhere, the routines must agree at them.
+// with, and another C library's or another machine's may round some of them
+// alike. So only there must every listed case still be a flip, and the
+// chosen parameters hold some; everywhere, the routines must agree at them,
+// and the summary says how many are no flips here.
 #if defined(__x86_64__) && defined(__GLIBC__)
 constexpr bool flips_listed_here = true;
 #else

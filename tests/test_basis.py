@@ -36,8 +36,10 @@ FLIPS = read_flips()
 def flip_platform_difference():
     """What differs here from x86-64 with glibc, where the sweep listed the
     flips; None there. Which products round the other way is a property of
-    the pow they are compared with: i386 glibc's, for one, has none of them.
-    A 32-bit userland on a 64-bit kernel reports the kernel's machine."""
+    the pow they are compared with, and here of the interpreter's own float
+    arithmetic too: an i386 interpreter on the x87 unit rounds some products
+    twice. A 32-bit userland on a 64-bit kernel reports the kernel's
+    machine."""
     machine = platform.machine()
     bits = 8 * struct.calcsize("P")
     libc = " ".join(platform.libc_ver()).strip() or "no glibc"
