@@ -59,7 +59,8 @@ assert all(m.__file__.startswith(sys.prefix) for m in (Arcwright, Tintwell))' &&
 # The wheel of the default interpreter also carries the stubs: check a typed
 # client against them, and the stubs against the installed modules. Then the
 # cibuildwheel settings: for each platform, cibuildwheel 4.4 (cp39 on) and
-# 3.4 (the last to build cp38) must select every CPython from 3.8 to 3.15.
+# 3.4 (the last to build cp38) must select every CPython from 3.8 to 3.15,
+# each for every architecture that platform's wheels are promised for.
 # Listing the build identifiers needs no container.
 packaging_job() {
   local python=$1 venv=$2
@@ -67,21 +68,25 @@ packaging_job() {
     python3 -m pip install -q . mypy &&
     python3 -m mypy --strict --warn-unused-ignores stubs/client.py &&
     (cd / && python3 -m mypy.stubtest Arcwright Tintwell) || return 1
-  local release platform selected missing=0
+  local release platform selected missing=0 minor tag
   for release in 3.4.1 4.4.0; do
     "$python" -m venv "$venv-cibuildwheel-$release" &&
       "$venv-cibuildwheel-$release/bin/python3" -m pip install -q \
         "cibuildwheel==$release" || return 1
   done
+  local -A tags=([linux]="manylinux_x86_64 manylinux_aarch64"
+    [macos]="macosx_x86_64 macosx_arm64" [windows]="win_amd64")
   for platform in linux macos windows; do
     selected=$(for release in 3.4.1 4.4.0; do
       "$venv-cibuildwheel-$release/bin/cibuildwheel" --platform "$platform" \
         --print-build-identifiers . || echo FAILED
-    done | cut -d- -f1 | sort -u | tr '\n' ' ')
+    done | sort -u | tr '\n' ' ')
     echo "cibuildwheel, $platform: $selected"
     for minor in 8 9 10 11 12 13 14 15; do
-      [[ " $selected " == *" cp3$minor "* ]] ||
-        { echo "no cp3$minor wheel for $platform" && missing=1; }
+      for tag in ${tags[$platform]}; do
+        [[ " $selected " == *" cp3$minor-$tag "* ]] ||
+          { echo "no cp3$minor $tag wheel for $platform" && missing=1; }
+      done
     done
   done
   return "$missing"

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "float_evaluation.h"
+
 namespace arcwright {
 
 // Every curve evaluation runs these once per control point, so they are

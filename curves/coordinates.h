@@ -5,6 +5,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "float_evaluation.h"
 #include "owned_ref.h"
 
 namespace arcwright {

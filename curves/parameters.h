@@ -31,15 +31,16 @@ inline bool parameter_value(PyObject *item, float &t) {
 enum class BufferItems { doubles, floats, other };
 
 inline bool is_format(const char *format, char code) {
-  // Native order and size, spelled with or without '@' or '='; '<' too on a
-  // little-endian machine, where it is the native order.
+  // Native order and size, spelled with or without '@' or '=', or with the
+  // machine's own byte order named: '<' on a little-endian machine, '>' on a
+  // big-endian one. The other order is not read here: it is iterated.
   const char plain[2] = {code, '\0'};
   const char native[3] = {'@', code, '\0'};
   const char standard[3] = {'=', code, '\0'};
-  const char little[3] = {'<', code, '\0'};
+  const char own_order[3] = {PY_LITTLE_ENDIAN ? '<' : '>', code, '\0'};
   return std::strcmp(format, plain) == 0 || std::strcmp(format, native) == 0 ||
          std::strcmp(format, standard) == 0 ||
-         (PY_LITTLE_ENDIAN && std::strcmp(format, little) == 0);
+         std::strcmp(format, own_order) == 0;
 }
 
 inline BufferItems buffer_items(const Py_buffer &view) {

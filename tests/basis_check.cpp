@@ -53,6 +53,18 @@ const Flip flips[] = {
 #include "basis_flips.inc"
 };
 
+// The sweep that listed them ran with x86-64 glibc's pow. Which products the
+// plain product rounds otherwise is a property of the pow it is compared
+// with, and another C library's or another machine's may round some of them
+// alike. So only there must every listed case still be a flip, and the
+// chosen parameters hold some; everywhere, the routines must agree at them,
+// and the summary says how many are no flips here.
+#if defined(__x86_64__) && defined(__GLIBC__)
+constexpr bool flips_listed_here = true;
+#else
+constexpr bool flips_listed_here = false;
+#endif
+
 struct Binomials {
   double row[max_degree + 1][max_degree + 1];
   Binomials() {
@@ -253,7 +265,8 @@ int quick_run(unsigned threads) {
                                       checks, part, [](int, int, float) {});
                     }
                   });
-  // Every listed flip must still be one, and the routines must agree there.
+  // Every listed flip must still be one where it was listed, and the
+  // routines must agree there everywhere.
   int missing = 0;
   for (const Flip &flip : flips) {
     const float t = from_bits(flip.t);
@@ -261,8 +274,9 @@ int quick_run(unsigned threads) {
     const float plain = plain_value(flip.i, flip.n, t, binomials);
     if (to_bits(plain) == to_bits(expected)) {
       ++missing;
-      std::printf("NOT A FLIP: i=%d n=%d t=%a\n", flip.i, flip.n,
-                  static_cast<double>(t));
+      if (flips_listed_here)
+        std::printf("NOT A FLIP: i=%d n=%d t=%a\n", flip.i, flip.n,
+                    static_cast<double>(t));
     }
     const float value = *arcwright::bernstein_value(flip.i, flip.n, t);
     if (to_bits(value) != to_bits(expected)) {
@@ -275,11 +289,17 @@ int quick_run(unsigned threads) {
           .count();
   std::printf("parameters: %zu, cases: %" PRIu64 ", differences: %" PRIu64
               ", pow routes: %" PRIu64 ", plain-product flips among them: "
-              "%" PRIu64 ", listed flips: %zu (not flips: %d), %.1f s\n",
+              "%" PRIu64 ", listed flips: %zu (not flips: %d%s), %.1f s\n",
               parameters.size(), tally.cases, tally.differences,
               tally.pow_routes, tally.flips, sizeof(flips) / sizeof(flips[0]),
-              missing, seconds);
-  return tally.differences == 0 && missing == 0 && tally.flips > 0 ? 0 : 1;
+              missing,
+              flips_listed_here ? ""
+                                : "; listed with x86-64 glibc's pow, not "
+                                  "this platform's",
+              seconds);
+  if (tally.differences != 0)
+    return 1;
+  return !flips_listed_here || (missing == 0 && tally.flips > 0) ? 0 : 1;
 }
 
 int sweep(unsigned threads) {

@@ -5,6 +5,7 @@ modules on the inputs where the unguarded shortcut is wrong."""
 
 import math
 import os
+import platform
 import re
 import shutil
 import struct
@@ -36,6 +37,26 @@ def read_flips():
 FLIPS = read_flips()
 
 
+def flip_platform_difference():
+    """What differs here from x86-64 with glibc, where the sweep listed the
+    flips; None there. Which products round the other way is a property of
+    the pow they are compared with, and here of the interpreter's own float
+    arithmetic too: an i386 interpreter on the x87 unit rounds some products
+    twice. A 32-bit userland on a 64-bit kernel reports the kernel's
+    machine."""
+    machine = platform.machine()
+    bits = 8 * struct.calcsize("P")
+    libc = " ".join(platform.libc_ver()).strip() or "no glibc"
+    if machine.lower() in ("x86_64", "amd64") and bits == 64 \
+            and libc.startswith("glibc"):
+        return None
+    return "flips listed with x86-64 glibc's pow; here %s, %d-bit, %s" % (
+        machine, bits, libc)
+
+
+FLIP_PLATFORM_DIFFERENCE = flip_platform_difference()
+
+
 def plain_product(i, n, t):
     """The powers multiplied out in double, with no rounding test."""
     t = f32(t)
@@ -48,6 +69,8 @@ def plain_product(i, n, t):
     return f32(s_power * (t_power * math.comb(n, i)))
 
 
+@pytest.mark.skipif(FLIP_PLATFORM_DIFFERENCE is not None,
+                    reason=str(FLIP_PLATFORM_DIFFERENCE))
 def test_the_flips_are_flips():
     assert FLIPS
     for i, n, t in FLIPS:
@@ -119,28 +142,58 @@ def find_cmake():
     return shutil.which("cmake", path=here + os.pathsep + os.environ["PATH"])
 
 
-@pytest.fixture(scope="module")
-def basis_check(tmp_path_factory):
-    if not os.path.exists(os.path.join(ROOT, "curves", "basis.h")):
-        pytest.skip("the C++ sources are not beside these tests")
+def build_basis_check(build, extra_flags=None):
+    """Configures and builds the native program into `build` with the
+    project's build description; the two steps' output, up to the first
+    that fails, and whether both passed."""
     cmake = find_cmake()
     assert cmake, "cmake is needed to build the native test program"
-    build = str(tmp_path_factory.mktemp("native"))
     configure = [cmake, "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
                  "-DQUORVANE_NATIVE_TESTS=ON",
                  "-DPython_EXECUTABLE=" + sys.executable]
     if shutil.which("ninja", path=os.path.dirname(sys.executable)
                     + os.pathsep + os.environ["PATH"]):
         configure += ["-G", "Ninja"]
-    # The flags of a build under test, such as -march=native.
-    extra = os.environ.get("QUORVANE_NATIVE_TEST_FLAGS")
-    if extra:
-        configure.append("-DQUORVANE_EXTRA_FLAGS=" + extra)
+    if extra_flags:
+        configure.append("-DQUORVANE_EXTRA_FLAGS=" + extra_flags)
+    output = ""
     for command in (configure, [cmake, "--build", build, "--target",
                                 "basis_check"]):
         result = subprocess.run(command, capture_output=True, text=True)
-        assert result.returncode == 0, result.stdout[-3000:] + result.stderr[-3000:]
+        output += result.stdout + result.stderr
+        if result.returncode != 0:
+            return False, output
+    return True, output
+
+
+@pytest.fixture(scope="module")
+def basis_check(tmp_path_factory):
+    if not os.path.exists(os.path.join(ROOT, "curves", "basis.h")):
+        pytest.skip("the C++ sources are not beside these tests")
+    build = str(tmp_path_factory.mktemp("native"))
+    # The flags of a build under test, such as -march=native.
+    built, output = build_basis_check(
+        build, os.environ.get("QUORVANE_NATIVE_TEST_FLAGS"))
+    assert built, output[-6000:]
     return os.path.join(build, "basis_check")
+
+
+X86 = platform.machine().lower() in ("x86_64", "amd64", "i386", "i686")
+
+
+@pytest.mark.skipif(not X86, reason="x87 arithmetic is x86's")
+def test_wider_intermediates_do_not_build(tmp_path):
+    # -mfpmath=387 gives GCC's FLT_EVAL_METHOD 2 on x86-64 and overrides the
+    # SSE2 arithmetic that the build asks for on 32-bit x86: the header that
+    # owns the arithmetic must stop the build, saying why.
+    if not os.path.exists(os.path.join(ROOT, "curves", "basis.h")):
+        pytest.skip("the C++ sources are not beside these tests")
+    built, output = build_basis_check(str(tmp_path), "-mfpmath=387")
+    if "CXX compiler identification is GNU" not in output:
+        pytest.skip("-mfpmath=387 widens intermediates with GCC; the "
+                    "compiler here is another")
+    assert not built, output[-3000:]
+    assert "Arcwright needs FLT_EVAL_METHOD == 0" in output, output[-3000:]
 
 
 def test_native_comparison_with_the_pow_route(basis_check):
@@ -149,4 +202,10 @@ def test_native_comparison_with_the_pow_route(basis_check):
     print(result.stdout)
     assert result.returncode == 0, result.stdout[-5000:]
     summary = result.stdout.strip().splitlines()[-1]
-    assert ", differences: 0," in summary and "(not flips: 0)" in summary
+    assert ", differences: 0," in summary
+    # The program checks the listed flips only where they were listed.
+    if FLIP_PLATFORM_DIFFERENCE is None:
+        assert "(not flips: 0)" in summary
+    else:
+        assert re.search(r"\(not flips: \d+; listed with x86-64 glibc's pow",
+                         summary), summary

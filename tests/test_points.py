@@ -1,6 +1,7 @@
 """bezier_curve_points and rational_bezier_curve_points: one call samples a
 curve at many parameters, each point exactly what the single call gives."""
 
+import ctypes
 import gc
 import math
 import pickle
@@ -141,6 +142,91 @@ def test_numpy_arrays():
     # Two dimensions iterate rows, which are no numbers.
     with pytest.raises(TypeError):
         bezier_curve_points(np.zeros((2, 2)), SIX)
+
+
+class PyBuffer(ctypes.Structure):
+    # The interpreter's Py_buffer, unchanged since Python 3.0.
+    _fields_ = [("buf", ctypes.c_void_p), ("obj", ctypes.c_void_p),
+                ("len", ctypes.c_ssize_t), ("itemsize", ctypes.c_ssize_t),
+                ("readonly", ctypes.c_int), ("ndim", ctypes.c_int),
+                ("format", ctypes.c_char_p),
+                ("shape", ctypes.POINTER(ctypes.c_ssize_t)),
+                ("strides", ctypes.POINTER(ctypes.c_ssize_t)),
+                ("suboffsets", ctypes.c_void_p), ("internal", ctypes.c_void_p)]
+
+
+memory_view_of = ctypes.pythonapi.PyMemoryView_FromBuffer
+memory_view_of.argtypes = [ctypes.POINTER(PyBuffer)]
+memory_view_of.restype = ctypes.py_object
+
+C_TYPES = {"d": ctypes.c_double, "f": ctypes.c_float}
+OWN_ORDER = "<" if sys.byteorder == "little" else ">"
+OTHER_ORDER = ">" if sys.byteorder == "little" else "<"
+SPELLINGS = ["", "@", "=", OWN_ORDER]
+# Values whose bytes, read in the other order, are other parameters.
+VALUES = [0.25, 0.1, 0.75, -0.5, 2.0, 1e-3]
+
+
+def view_with_format(memory, format):
+    """A one-dimensional memoryview of a ctypes array in the machine's own
+    order whose format is spelled `format`, as another exporter may spell
+    it. A memoryview iterates only the formats 'x' and '@x': with any other
+    spelling only a direct read of the buffer gives its values."""
+    size = ctypes.sizeof(memory._type_)
+    shape = (ctypes.c_ssize_t * 1)(len(memory))
+    strides = (ctypes.c_ssize_t * 1)(size)
+    spelled = ctypes.create_string_buffer(format.encode("ascii"))
+    view = memory_view_of(PyBuffer(
+        ctypes.addressof(memory), None, ctypes.sizeof(memory), size, 1, 1,
+        ctypes.cast(spelled, ctypes.c_char_p), shape, strides, None, None))
+    # The view refers to the memory and the format text without owning them.
+    return view, (memory, spelled)
+
+
+class NotIterable:
+    """Exports a buffer through __buffer__ (Python 3.12 on) and refuses to be
+    iterated: only a direct read of the buffer gives its values."""
+
+    def __init__(self, view):
+        self.view = view
+
+    def __buffer__(self, flags):
+        return self.view
+
+    def __iter__(self):
+        raise AssertionError("iterated, not read directly")
+
+
+@pytest.mark.parametrize("code", ["d", "f"])
+@pytest.mark.parametrize("spelling", SPELLINGS,
+                         ids=lambda spelling: spelling or "no sign")
+def test_own_byte_order_is_read_directly(code, spelling):
+    memory = (C_TYPES[code] * len(VALUES))(*VALUES)
+    view, keep = view_with_format(memory, spelling + code)
+    assert view.format == spelling + code
+    expected = [bezier_curve(t, SIX) for t in memory]
+    exporters = [view]
+    if sys.version_info >= (3, 12):
+        exporters.append(NotIterable(view))
+    for exporter in exporters:
+        assert same_points(bezier_curve_points(exporter, SIX), expected)
+    weights = [2.0] * len(SIX)
+    assert same_points(rational_bezier_curve_points(view, SIX, weights),
+                       [rational_bezier_curve(t, SIX, weights) for t in memory])
+    del keep
+
+
+@pytest.mark.parametrize("code", ["d", "f"])
+def test_other_byte_order_is_iterated(code):
+    # ctypes' array of the swapped type exports its own format: '>d' on a
+    # little-endian machine, '<d' on a big-endian one. Its items are right
+    # only when it is iterated, not when its bytes are read as native.
+    swapped = (C_TYPES[code].__ctype_be__ if sys.byteorder == "little"
+               else C_TYPES[code].__ctype_le__)
+    memory = (swapped * len(VALUES))(*VALUES)
+    assert memoryview(memory).format == OTHER_ORDER + code
+    expected = [bezier_curve(float(t), SIX) for t in VALUES]
+    assert same_points(bezier_curve_points(memory, SIX), expected)
 
 
 @pytest.mark.parametrize(
