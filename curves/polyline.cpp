@@ -181,42 +181,60 @@ void fill_node_basis(int degree, const double *binomial, NodeBasis &basis) {
   }
 }
 
-// One de Casteljau pass over p with the weights alpha and beta: p is left
-// holding the right part and `left` receives the left part. The pass runs
-// on the points as (x, y) pairs, so that each level reads whole pairs that
-// the level before wrote; the arithmetic is the same.
+// A point of a de Casteljau level, as an (x, y) pair: each level reads whole
+// pairs that the level before wrote.
+struct alignas(16) Pair {
+  double x;
+  double y;
+};
+
+// alpha p + beta q, for each coordinate.
+Pair combine(double alpha, const Pair &p, double beta, const Pair &q) {
+  return {alpha * p.x + beta * q.x, alpha * p.y + beta * q.y};
+}
+
+// One de Casteljau pass over `from` with the weights alpha and beta: `left`
+// receives the left part and `right` the right part (`right` may be `from`).
+// Each level is formed two points at a time, each point from the level
+// before: the arithmetic of every point is the same as one at a time.
 template <bool rational>
-void split(Controls &p, int degree, double alpha, double beta, Controls &left) {
-  struct alignas(16) Pair {
-    double x;
-    double y;
-  };
+void split(const Controls &from, int degree, double alpha, double beta,
+           Controls &left, Controls &right) {
   Pair q[max_control_points];
   double w[max_control_points];
   for (int j = 0; j <= degree; ++j) {
-    q[j] = {p.x[j], p.y[j]};
+    q[j] = {from.x[j], from.y[j]};
     if (rational)
-      w[j] = p.w[j];
+      w[j] = from.w[j];
   }
   left.x[0] = q[0].x;
   left.y[0] = q[0].y;
-  if (rational)
+  right.x[degree] = q[degree].x;
+  right.y[degree] = q[degree].y;
+  if (rational) {
     left.w[0] = w[0];
+    right.w[degree] = w[degree];
+  }
   for (int r = 1; r <= degree; ++r) {
-    for (int j = 0; j <= degree - r; ++j) {
-      q[j].x = alpha * q[j].x + beta * q[j + 1].x;
-      q[j].y = alpha * q[j].y + beta * q[j + 1].y;
-      if (rational)
-        w[j] = alpha * w[j] + beta * w[j + 1];
+    const int last = degree - r;
+    int j = 0;
+    for (; j + 1 <= last; j += 2) {
+      const Pair next = q[j + 1];
+      q[j] = combine(alpha, q[j], beta, next);
+      q[j + 1] = combine(alpha, next, beta, q[j + 2]);
     }
+    if (j == last)
+      q[j] = combine(alpha, q[j], beta, q[j + 1]);
+    if (rational)
+      for (int k = 0; k <= last; ++k)
+        w[k] = alpha * w[k] + beta * w[k + 1];
     left.x[r] = q[0].x;
     left.y[r] = q[0].y;
-    const int last = degree - r;
-    p.x[last] = q[last].x;
-    p.y[last] = q[last].y;
+    right.x[last] = q[last].x;
+    right.y[last] = q[last].y;
     if (rational) {
       left.w[r] = w[0];
-      p.w[last] = w[last];
+      right.w[last] = w[last];
     }
   }
 }
@@ -513,6 +531,21 @@ struct Probe {
 
 enum class Search { found, unresolvable };
 
+// The growth of the bound with the length: from this probe and the one
+// before where they tell it, else the square of a curved piece. Formed only
+// where the next probe needs it: a search mostly ends at its first probe.
+double bound_growth(double length, double bound, double previous_length,
+                    double previous_bound) {
+  if (previous_length > 0.0 && previous_bound > 0.0 && bound > 0.0 &&
+      bound < infinity) {
+    const double measured =
+        std::log(bound / previous_bound) / std::log(length / previous_length);
+    if (measured >= 1.0 && measured <= 8.0)
+      return measured;
+  }
+  return 2.0;
+}
+
 template <bool rational>
 Search find_piece(const Flattening &flat, Workspace &work, float a,
                   double guess, Probe &best) {
@@ -529,12 +562,11 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
   for (int probes = 1;; ++probes) {
     const Controls *tested = work.rest;
     if (b < 1.0f) {
-      copy_controls<rational>(*work.rest, n, *work.scratch);
       const double remaining = 1.0 - static_cast<double>(a);
       const double alpha = (1.0 - static_cast<double>(b)) / remaining;
       const double beta =
           (static_cast<double>(b) - static_cast<double>(a)) / remaining;
-      split<rational>(*work.scratch, n, alpha, beta, work.piece);
+      split<rational>(*work.rest, n, alpha, beta, work.piece, *work.scratch);
       tested = &work.piece;
     }
     const PieceBound bound =
@@ -542,16 +574,8 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
     const double limit = flat.tolerance * (1.0 - relative_margin) -
                          magnitude_margin * flat.magnitude * bound.rho;
     const double length = static_cast<double>(b) - static_cast<double>(a);
-    // The growth of the bound with the length: from the last two probes
-    // where they tell it, else the square of a curved piece.
-    double power = 2.0;
-    if (last_length > 0.0 && last_bound > 0.0 && bound.value > 0.0 &&
-        bound.value < infinity) {
-      const double measured =
-          std::log(bound.value / last_bound) / std::log(length / last_length);
-      if (measured >= 1.0 && measured <= 8.0)
-        power = measured;
-    }
+    const double previous_length = last_length;
+    const double previous_bound = last_bound;
     last_length = length;
     last_bound = bound.value;
     double next;
@@ -562,10 +586,13 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
       std::swap(work.scratch, work.best);
       if (b == 1.0f || bound.value >= 0.9 * limit || probes >= max_probes)
         return Search::found;
-      next = bound.value > 0.0
-                 ? length * std::min(4.0, 0.99 * std::pow(limit / bound.value,
-                                                          1.0 / power))
-                 : 4.0 * length;
+      next = 4.0 * length;
+      if (bound.value > 0.0) {
+        const double power =
+            bound_growth(length, bound.value, previous_length, previous_bound);
+        next = length *
+               std::min(4.0, 0.99 * std::pow(limit / bound.value, 1.0 / power));
+      }
     } else {
       if (!accepted && b == std::nextafter(a, 2.0f))
         return Search::unresolvable;
@@ -573,9 +600,12 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
       if (accepted && probes >= max_probes)
         return Search::found;
       double shrink = 0.5;
-      if (rejections < 2 && limit > 0.0 && bound.value < infinity)
+      if (rejections < 2 && limit > 0.0 && bound.value < infinity) {
+        const double power =
+            bound_growth(length, bound.value, previous_length, previous_bound);
         shrink =
             std::min(0.97, 0.97 * std::pow(limit / bound.value, 1.0 / power));
+      }
       next = length * shrink;
       if (!accepted && length > flat.floor_length)
         next = std::max(next, flat.floor_length);
@@ -615,9 +645,8 @@ bool polyline_parameters(const Flattening &flat, ParameterBuffer &ts) {
   double previous_ideal = 0.0;
   while (a < 1.0f) {
     if (chained == max_chained) {
-      copy_controls<rational>(flat.original, flat.degree, *work.rest);
-      split<rational>(*work.rest, flat.degree, 1.0 - static_cast<double>(a),
-                      static_cast<double>(a), work.piece);
+      split<rational>(flat.original, flat.degree, 1.0 - static_cast<double>(a),
+                      static_cast<double>(a), work.piece, *work.rest);
       chained = 0;
     }
     if (find_piece<rational>(flat, work, a, guess, best) ==
