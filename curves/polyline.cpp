@@ -96,15 +96,17 @@
 // curved piece's deviation grows with the square of its length, times the
 // change of that prediction from the piece before, within 0.7 to 1.4, times
 // 0.99) or, for the first piece, from the curvature at 0. A rejected probe
-// shrinks, and an accepted one whose bound is below 0.9 of the limit grows,
-// by the same rule, with the bound's growth measured over the last two
-// probes where they tell it (by half after two rejections); once a probe is
-// accepted and a longer one rejected, the next lies between them. At most 6
-// probes once one is accepted; before that each probe ends strictly below
-// the last, so the search ends, accepted or at a piece one step long. The
-// right part of each accepted split is the next piece's start, so a probe
-// costs one pass; every 8 pieces the start is computed again from the
-// control points, which bounds the chain of item 2.
+// shrinks, and an accepted one whose bound is below 0.9 of the limit grows
+// (below 0.6 where more than 8 lengths of it remain after it: there a piece
+// a little short costs a small share of many segments, and a second probe
+// nearly as much as the first), by the same rule, with the bound's growth
+// measured over the last two probes where they tell it (by half after two
+// rejections); once a probe is accepted and a longer one rejected, the next
+// lies between them. At most 6 probes once one is accepted; before that each
+// probe ends strictly below the last, so the search ends, accepted or at a
+// piece one step long. The right part of each accepted split is the next
+// piece's start, so a probe costs one pass; every 8 pieces the start is
+// computed again from the control points, which bounds the chain of item 2.
 //
 // Refusals. The estimate is Wang's count for the homogeneous numerator,
 // ceil(sqrt(F / (4 tol w_min))) with F = n (n - 1) max |second difference
@@ -139,6 +141,12 @@ constexpr double node_slack = 1.0 / (8.0 * node_count * node_count);
 constexpr std::size_t max_segments = std::size_t(1) << 20;
 // Probes for one piece, at most.
 constexpr int max_probes = 6;
+// An accepted probe whose bound reaches this share of the limit ends the
+// search; the second share where more than `far_lengths` of its length
+// remain after it.
+constexpr double near_share = 0.9;
+constexpr double far_share = 0.6;
+constexpr double far_lengths = 8.0;
 // Pieces chained from one start computed from the control points.
 constexpr int max_chained = 8;
 constexpr double relative_margin = 0x1p-40;
@@ -584,7 +592,9 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
       accepted_length = length;
       best = {b, bound.value, limit};
       std::swap(work.scratch, work.best);
-      if (b == 1.0f || bound.value >= 0.9 * limit || probes >= max_probes)
+      const bool far = 1.0 - static_cast<double>(b) > far_lengths * length;
+      const double share = far ? far_share : near_share;
+      if (b == 1.0f || bound.value >= share * limit || probes >= max_probes)
         return Search::found;
       next = 4.0 * length;
       if (bound.value > 0.0) {
