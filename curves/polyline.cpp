@@ -18,9 +18,9 @@
 //     curve at (a, ..., a, b, ..., b) with n - i arguments a. They are
 //     convex combinations of positive values, so w*_i > 0 and |x*_i|,
 //     |y*_i| <= M.
-//  2. The computed piece H_i = (X_i, Y_i, w_i) comes from at most 10
+//  2. The computed piece H_i = (X_i, Y_i, w_i) comes from at most 18
 //     de Casteljau passes of depth n (one from the control points at a,
-//     at most 8 splits chained from there, the split at b): at most 190
+//     at most 16 splits chained from there, the split at b): at most 342
 //     levels of r = alpha p + beta q. The split at s = (b - a) / (1 - a)
 //     takes alpha = fl(fl(1 - b) / fl(1 - a)) and beta = fl(fl(b - a) /
 //     fl(1 - a)), the pass at a takes alpha = fl(1 - a), beta = a: each
@@ -29,17 +29,17 @@
 //     with |e|, |e'| <= 5.02u and alpha* + beta* = 1. By induction over the
 //     levels, with eps_0 = 0 and eps_{k+1} = eps_k + 5.02u (1 + eps_k):
 //     |w_i - w*_i| <= eps w*_i, and |X_i - X*_i| <= eps M w*_i, since the
-//     weights are positive and |X*| <= M w*. After 190 levels eps <= 954u.
+//     weights are positive and |X*| <= M w*. After 342 levels eps <= 1717u.
 //     So S~(v) = sum X_i B_i(v) / sum w_i B_i(v), in real arithmetic on the
-//     computed doubles, is within E = 2700uM of S(v) for every v (each
-//     coordinate within (954 + 954) uM / (1 - 954u)).
+//     computed doubles, is within E = 4860uM of S(v) for every v (each
+//     coordinate within (1717 + 1717) uM / (1 - 1717u)).
 //  3. The model chord. A = fl(X_0 / w_0, Y_0 / w_0), B likewise from index
 //     n (for the polynomial curve, X_0 and X_n themselves), D = fl(B - A),
 //     and the model chord is [A, A + D]. Its ends are within E + 5uM of
 //     S(0) and S(1), the exact chord's ends; a segment moves by no more
 //     than its ends do, so for every v
 //       dist(S(v), chord) <= dist(S~(v), [A, A + D]) + 2E + 5uM,
-//     and 2E + 5uM <= 5406uM. It remains to bound dist(S~(v), [A, A + D])
+//     and 2E + 5uM <= 9725uM. It remains to bound dist(S~(v), [A, A + D])
 //     in real arithmetic on doubles, and the rounding of that bound.
 //  4. Three bounds, with V_i = (X_i - A_x w_i, Y_i - A_y w_i), so that
 //     S~(v) - A = V(v) / W(v), V = sum V_i B_i and W = sum w_i B_i > 0:
@@ -86,7 +86,7 @@
 //     1500uM rho + 8u b~. Bounds a and c and the hulls err by less.
 //  7. The test. A piece is accepted when b~ <= tol (1 - 2**-40) - 2**-36 M
 //     rho, 2**-36 M = 131072uM. Then, by items 3 and 6, every point of the
-//     exact piece is within b~ (1 + 8u) + 1500uM rho + 5406uM < tol of the
+//     exact piece is within b~ (1 + 8u) + 1500uM rho + 9725uM < tol of the
 //     exact chord. Results below 2**-1022 err by 2**-1075 at most, far
 //     inside the margin (M >= 1 unless every coordinate is 0, when every
 //     value is an exact 0).
@@ -105,7 +105,7 @@
 // lies between them. At most 6 probes once one is accepted; before that each
 // probe ends strictly below the last, so the search ends, accepted or at a
 // piece one step long. The right part of each accepted split is the next
-// piece's start, so a probe costs one pass; every 8 pieces the start is
+// piece's start, so a probe costs one pass; every 16 pieces the start is
 // computed again from the control points, which bounds the chain of item 2.
 //
 // Refusals. The estimate is Wang's count for the homogeneous numerator,
@@ -148,7 +148,7 @@ constexpr double near_share = 0.9;
 constexpr double far_share = 0.6;
 constexpr double far_lengths = 8.0;
 // Pieces chained from one start computed from the control points.
-constexpr int max_chained = 8;
+constexpr int max_chained = 16;
 constexpr double relative_margin = 0x1p-40;
 constexpr double magnitude_margin = 0x1p-36;
 constexpr double tolerance_floor = 0x1p-20;
