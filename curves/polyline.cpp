@@ -273,22 +273,21 @@ RatioBounds ratio_bounds(const double *f, const Controls &piece, int degree,
   double hull_up = -infinity;
   double hull_down = -infinity;
   double largest_weight = 0.0;
+  // The hull and the inner nodes' sums, accumulated index by index in one
+  // pass: independent sums that run side by side.
+  double value[node_count - 1] = {};
+  double total[node_count - 1] = {};
   for (int i = 0; i <= degree; ++i) {
     const double ratio = rational ? f[i] / piece.w[i] : f[i];
     hull_up = std::max(hull_up, ratio);
     hull_down = std::max(hull_down, -ratio);
     largest_weight = std::max(largest_weight, weight_of<rational>(piece, i));
-  }
-  // The inner nodes' sums, accumulated index by index: independent sums
-  // that run side by side.
-  double value[node_count - 1] = {};
-  double total[node_count - 1] = {};
-  for (int i = 0; i <= degree; ++i)
     for (int k = 0; k < node_count - 1; ++k) {
       value[k] = value[k] + f[i] * basis.value[i][k];
       if (rational)
         total[k] = total[k] + piece.w[i] * basis.value[i][k];
     }
+  }
   const double first = rational ? f[0] / piece.w[0] : f[0];
   const double last = rational ? f[degree] / piece.w[degree] : f[degree];
   double sampled_up = std::max({0.0, first, last});
