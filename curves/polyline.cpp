@@ -18,9 +18,9 @@
 //     curve at (a, ..., a, b, ..., b) with n - i arguments a. They are
 //     convex combinations of positive values, so w*_i > 0 and |x*_i|,
 //     |y*_i| <= M.
-//  2. The computed piece H_i = (X_i, Y_i, w_i) comes from at most 10
+//  2. The computed piece H_i = (X_i, Y_i, w_i) comes from at most 18
 //     de Casteljau passes of depth n (one from the control points at a,
-//     at most 8 splits chained from there, the split at b): at most 190
+//     at most 16 splits chained from there, the split at b): at most 342
 //     levels of r = alpha p + beta q. The split at s = (b - a) / (1 - a)
 //     takes alpha = fl(fl(1 - b) / fl(1 - a)) and beta = fl(fl(b - a) /
 //     fl(1 - a)), the pass at a takes alpha = fl(1 - a), beta = a: each
@@ -29,17 +29,17 @@
 //     with |e|, |e'| <= 5.02u and alpha* + beta* = 1. By induction over the
 //     levels, with eps_0 = 0 and eps_{k+1} = eps_k + 5.02u (1 + eps_k):
 //     |w_i - w*_i| <= eps w*_i, and |X_i - X*_i| <= eps M w*_i, since the
-//     weights are positive and |X*| <= M w*. After 190 levels eps <= 954u.
+//     weights are positive and |X*| <= M w*. After 342 levels eps <= 1717u.
 //     So S~(v) = sum X_i B_i(v) / sum w_i B_i(v), in real arithmetic on the
-//     computed doubles, is within E = 2700uM of S(v) for every v (each
-//     coordinate within (954 + 954) uM / (1 - 954u)).
+//     computed doubles, is within E = 4860uM of S(v) for every v (each
+//     coordinate within (1717 + 1717) uM / (1 - 1717u)).
 //  3. The model chord. A = fl(X_0 / w_0, Y_0 / w_0), B likewise from index
 //     n (for the polynomial curve, X_0 and X_n themselves), D = fl(B - A),
 //     and the model chord is [A, A + D]. Its ends are within E + 5uM of
 //     S(0) and S(1), the exact chord's ends; a segment moves by no more
 //     than its ends do, so for every v
 //       dist(S(v), chord) <= dist(S~(v), [A, A + D]) + 2E + 5uM,
-//     and 2E + 5uM <= 5406uM. It remains to bound dist(S~(v), [A, A + D])
+//     and 2E + 5uM <= 9725uM. It remains to bound dist(S~(v), [A, A + D])
 //     in real arithmetic on doubles, and the rounding of that bound.
 //  4. Three bounds, with V_i = (X_i - A_x w_i, Y_i - A_y w_i), so that
 //     S~(v) - A = V(v) / W(v), V = sum V_i B_i and W = sum w_i B_i > 0:
@@ -86,7 +86,7 @@
 //     1500uM rho + 8u b~. Bounds a and c and the hulls err by less.
 //  7. The test. A piece is accepted when b~ <= tol (1 - 2**-40) - 2**-36 M
 //     rho, 2**-36 M = 131072uM. Then, by items 3 and 6, every point of the
-//     exact piece is within b~ (1 + 8u) + 1500uM rho + 5406uM < tol of the
+//     exact piece is within b~ (1 + 8u) + 1500uM rho + 9725uM < tol of the
 //     exact chord. Results below 2**-1022 err by 2**-1075 at most, far
 //     inside the margin (M >= 1 unless every coordinate is 0, when every
 //     value is an exact 0).
@@ -96,15 +96,17 @@
 // curved piece's deviation grows with the square of its length, times the
 // change of that prediction from the piece before, within 0.7 to 1.4, times
 // 0.99) or, for the first piece, from the curvature at 0. A rejected probe
-// shrinks, and an accepted one whose bound is below 0.9 of the limit grows,
-// by the same rule, with the bound's growth measured over the last two
-// probes where they tell it (by half after two rejections); once a probe is
-// accepted and a longer one rejected, the next lies between them. At most 6
-// probes once one is accepted; before that each probe ends strictly below
-// the last, so the search ends, accepted or at a piece one step long. The
-// right part of each accepted split is the next piece's start, so a probe
-// costs one pass; every 8 pieces the start is computed again from the
-// control points, which bounds the chain of item 2.
+// shrinks, and an accepted one whose bound is below 0.9 of the limit grows
+// (below 0.6 where more than 8 lengths of it remain after it: there a piece
+// a little short costs a small share of many segments, and a second probe
+// nearly as much as the first), by the same rule, with the bound's growth
+// measured over the last two probes where they tell it (by half after two
+// rejections); once a probe is accepted and a longer one rejected, the next
+// lies between them. At most 6 probes once one is accepted; before that each
+// probe ends strictly below the last, so the search ends, accepted or at a
+// piece one step long. The right part of each accepted split is the next
+// piece's start, so a probe costs one pass; every 16 pieces the start is
+// computed again from the control points, which bounds the chain of item 2.
 //
 // Refusals. The estimate is Wang's count for the homogeneous numerator,
 // ceil(sqrt(F / (4 tol w_min))) with F = n (n - 1) max |second difference
@@ -139,8 +141,14 @@ constexpr double node_slack = 1.0 / (8.0 * node_count * node_count);
 constexpr std::size_t max_segments = std::size_t(1) << 20;
 // Probes for one piece, at most.
 constexpr int max_probes = 6;
+// An accepted probe whose bound reaches this share of the limit ends the
+// search; the second share where more than `far_lengths` of its length
+// remain after it.
+constexpr double near_share = 0.9;
+constexpr double far_share = 0.6;
+constexpr double far_lengths = 8.0;
 // Pieces chained from one start computed from the control points.
-constexpr int max_chained = 8;
+constexpr int max_chained = 16;
 constexpr double relative_margin = 0x1p-40;
 constexpr double magnitude_margin = 0x1p-36;
 constexpr double tolerance_floor = 0x1p-20;
@@ -181,42 +189,60 @@ void fill_node_basis(int degree, const double *binomial, NodeBasis &basis) {
   }
 }
 
-// One de Casteljau pass over p with the weights alpha and beta: p is left
-// holding the right part and `left` receives the left part. The pass runs
-// on the points as (x, y) pairs, so that each level reads whole pairs that
-// the level before wrote; the arithmetic is the same.
+// A point of a de Casteljau level, as an (x, y) pair: each level reads whole
+// pairs that the level before wrote.
+struct alignas(16) Pair {
+  double x;
+  double y;
+};
+
+// alpha p + beta q, for each coordinate.
+Pair combine(double alpha, const Pair &p, double beta, const Pair &q) {
+  return {alpha * p.x + beta * q.x, alpha * p.y + beta * q.y};
+}
+
+// One de Casteljau pass over `from` with the weights alpha and beta: `left`
+// receives the left part and `right` the right part (`right` may be `from`).
+// Each level is formed two points at a time, each point from the level
+// before: the arithmetic of every point is the same as one at a time.
 template <bool rational>
-void split(Controls &p, int degree, double alpha, double beta, Controls &left) {
-  struct alignas(16) Pair {
-    double x;
-    double y;
-  };
+void split(const Controls &from, int degree, double alpha, double beta,
+           Controls &left, Controls &right) {
   Pair q[max_control_points];
   double w[max_control_points];
   for (int j = 0; j <= degree; ++j) {
-    q[j] = {p.x[j], p.y[j]};
+    q[j] = {from.x[j], from.y[j]};
     if (rational)
-      w[j] = p.w[j];
+      w[j] = from.w[j];
   }
   left.x[0] = q[0].x;
   left.y[0] = q[0].y;
-  if (rational)
+  right.x[degree] = q[degree].x;
+  right.y[degree] = q[degree].y;
+  if (rational) {
     left.w[0] = w[0];
+    right.w[degree] = w[degree];
+  }
   for (int r = 1; r <= degree; ++r) {
-    for (int j = 0; j <= degree - r; ++j) {
-      q[j].x = alpha * q[j].x + beta * q[j + 1].x;
-      q[j].y = alpha * q[j].y + beta * q[j + 1].y;
-      if (rational)
-        w[j] = alpha * w[j] + beta * w[j + 1];
+    const int last = degree - r;
+    int j = 0;
+    for (; j + 1 <= last; j += 2) {
+      const Pair next = q[j + 1];
+      q[j] = combine(alpha, q[j], beta, next);
+      q[j + 1] = combine(alpha, next, beta, q[j + 2]);
     }
+    if (j == last)
+      q[j] = combine(alpha, q[j], beta, q[j + 1]);
+    if (rational)
+      for (int k = 0; k <= last; ++k)
+        w[k] = alpha * w[k] + beta * w[k + 1];
     left.x[r] = q[0].x;
     left.y[r] = q[0].y;
-    const int last = degree - r;
-    p.x[last] = q[last].x;
-    p.y[last] = q[last].y;
+    right.x[last] = q[last].x;
+    right.y[last] = q[last].y;
     if (rational) {
       left.w[r] = w[0];
-      p.w[last] = w[last];
+      right.w[last] = w[last];
     }
   }
 }
@@ -247,22 +273,21 @@ RatioBounds ratio_bounds(const double *f, const Controls &piece, int degree,
   double hull_up = -infinity;
   double hull_down = -infinity;
   double largest_weight = 0.0;
+  // The hull and the inner nodes' sums, accumulated index by index in one
+  // pass: independent sums that run side by side.
+  double value[node_count - 1] = {};
+  double total[node_count - 1] = {};
   for (int i = 0; i <= degree; ++i) {
     const double ratio = rational ? f[i] / piece.w[i] : f[i];
     hull_up = std::max(hull_up, ratio);
     hull_down = std::max(hull_down, -ratio);
     largest_weight = std::max(largest_weight, weight_of<rational>(piece, i));
-  }
-  // The inner nodes' sums, accumulated index by index: independent sums
-  // that run side by side.
-  double value[node_count - 1] = {};
-  double total[node_count - 1] = {};
-  for (int i = 0; i <= degree; ++i)
     for (int k = 0; k < node_count - 1; ++k) {
       value[k] = value[k] + f[i] * basis.value[i][k];
       if (rational)
         total[k] = total[k] + piece.w[i] * basis.value[i][k];
     }
+  }
   const double first = rational ? f[0] / piece.w[0] : f[0];
   const double last = rational ? f[degree] / piece.w[degree] : f[degree];
   double sampled_up = std::max({0.0, first, last});
@@ -513,6 +538,21 @@ struct Probe {
 
 enum class Search { found, unresolvable };
 
+// The growth of the bound with the length: from this probe and the one
+// before where they tell it, else the square of a curved piece. Formed only
+// where the next probe needs it: a search mostly ends at its first probe.
+double bound_growth(double length, double bound, double previous_length,
+                    double previous_bound) {
+  if (previous_length > 0.0 && previous_bound > 0.0 && bound > 0.0 &&
+      bound < infinity) {
+    const double measured =
+        std::log(bound / previous_bound) / std::log(length / previous_length);
+    if (measured >= 1.0 && measured <= 8.0)
+      return measured;
+  }
+  return 2.0;
+}
+
 template <bool rational>
 Search find_piece(const Flattening &flat, Workspace &work, float a,
                   double guess, Probe &best) {
@@ -529,12 +569,11 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
   for (int probes = 1;; ++probes) {
     const Controls *tested = work.rest;
     if (b < 1.0f) {
-      copy_controls<rational>(*work.rest, n, *work.scratch);
       const double remaining = 1.0 - static_cast<double>(a);
       const double alpha = (1.0 - static_cast<double>(b)) / remaining;
       const double beta =
           (static_cast<double>(b) - static_cast<double>(a)) / remaining;
-      split<rational>(*work.scratch, n, alpha, beta, work.piece);
+      split<rational>(*work.rest, n, alpha, beta, work.piece, *work.scratch);
       tested = &work.piece;
     }
     const PieceBound bound =
@@ -542,16 +581,8 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
     const double limit = flat.tolerance * (1.0 - relative_margin) -
                          magnitude_margin * flat.magnitude * bound.rho;
     const double length = static_cast<double>(b) - static_cast<double>(a);
-    // The growth of the bound with the length: from the last two probes
-    // where they tell it, else the square of a curved piece.
-    double power = 2.0;
-    if (last_length > 0.0 && last_bound > 0.0 && bound.value > 0.0 &&
-        bound.value < infinity) {
-      const double measured =
-          std::log(bound.value / last_bound) / std::log(length / last_length);
-      if (measured >= 1.0 && measured <= 8.0)
-        power = measured;
-    }
+    const double previous_length = last_length;
+    const double previous_bound = last_bound;
     last_length = length;
     last_bound = bound.value;
     double next;
@@ -560,12 +591,17 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
       accepted_length = length;
       best = {b, bound.value, limit};
       std::swap(work.scratch, work.best);
-      if (b == 1.0f || bound.value >= 0.9 * limit || probes >= max_probes)
+      const bool far = 1.0 - static_cast<double>(b) > far_lengths * length;
+      const double share = far ? far_share : near_share;
+      if (b == 1.0f || bound.value >= share * limit || probes >= max_probes)
         return Search::found;
-      next = bound.value > 0.0
-                 ? length * std::min(4.0, 0.99 * std::pow(limit / bound.value,
-                                                          1.0 / power))
-                 : 4.0 * length;
+      next = 4.0 * length;
+      if (bound.value > 0.0) {
+        const double power =
+            bound_growth(length, bound.value, previous_length, previous_bound);
+        next = length *
+               std::min(4.0, 0.99 * std::pow(limit / bound.value, 1.0 / power));
+      }
     } else {
       if (!accepted && b == std::nextafter(a, 2.0f))
         return Search::unresolvable;
@@ -573,9 +609,12 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
       if (accepted && probes >= max_probes)
         return Search::found;
       double shrink = 0.5;
-      if (rejections < 2 && limit > 0.0 && bound.value < infinity)
+      if (rejections < 2 && limit > 0.0 && bound.value < infinity) {
+        const double power =
+            bound_growth(length, bound.value, previous_length, previous_bound);
         shrink =
             std::min(0.97, 0.97 * std::pow(limit / bound.value, 1.0 / power));
+      }
       next = length * shrink;
       if (!accepted && length > flat.floor_length)
         next = std::max(next, flat.floor_length);
@@ -615,9 +654,8 @@ bool polyline_parameters(const Flattening &flat, ParameterBuffer &ts) {
   double previous_ideal = 0.0;
   while (a < 1.0f) {
     if (chained == max_chained) {
-      copy_controls<rational>(flat.original, flat.degree, *work.rest);
-      split<rational>(*work.rest, flat.degree, 1.0 - static_cast<double>(a),
-                      static_cast<double>(a), work.piece);
+      split<rational>(flat.original, flat.degree, 1.0 - static_cast<double>(a),
+                      static_cast<double>(a), work.piece, *work.rest);
       chained = 0;
     }
     if (find_piece<rational>(flat, work, a, guess, best) ==
