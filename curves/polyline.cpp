@@ -27,12 +27,14 @@
 //     within 3.01u relatively of the exact 1 - s and s, so each level,
 //     rounded twice more, gives r = alpha* p (1 + e) + beta* q (1 + e')
 //     with |e|, |e'| <= 5.02u and alpha* + beta* = 1. By induction over the
-//     levels, with eps_0 = 0 and eps_{k+1} = eps_k + 5.02u (1 + eps_k):
-//     |w_i - w*_i| <= eps w*_i, and |X_i - X*_i| <= eps M w*_i, since the
-//     weights are positive and |X*| <= M w*. After 342 levels eps <= 1717u.
-//     So S~(v) = sum X_i B_i(v) / sum w_i B_i(v), in real arithmetic on the
-//     computed doubles, is within E = 4860uM of S(v) for every v (each
-//     coordinate within (1717 + 1717) uM / (1 - 1717u)).
+//     levels, with eps_0 = u (the products w x of the rational curve's
+//     start round once; 0 for the polynomial curve) and eps_{k+1} = eps_k +
+//     5.02u (1 + eps_k): |w_i - w*_i| <= eps w*_i, and |X_i - X*_i| <= eps M
+//     w*_i, since the weights are positive and |X*| <= M w*. After 342
+//     levels eps <= 1718u. So S~(v) = sum X_i B_i(v) / sum w_i B_i(v), in
+//     real arithmetic on the computed doubles, is within E = 4860uM of S(v)
+//     for every v (each coordinate within (1718 + 1718) uM / (1 - 1718u),
+//     the length within sqrt(2) times that).
 //  3. The model chord. A = fl(X_0 / w_0, Y_0 / w_0), B likewise from index
 //     n (for the polynomial curve, X_0 and X_n themselves), D = fl(B - A),
 //     and the model chord is [A, A + D]. Its ends are within E + 5uM of
@@ -81,7 +83,8 @@
 //     W(v_k) and W(v_k) by 42u W(v_k), so the sampled ratios by 270uM L; F
 //     by 115uM L max w_i times 342 / 512 and G by 8u max w_i; the
 //     denominator, at least m / 2, by 102u rho relatively; so sigma by at
-//     most 1400uM L rho (sigma <= 2.9 M L), and after the division by the
+//     most 1400uM L rho (sigma <= 2.9 M L, since the smaller of the hull
+//     and the sample is taken), and after the division by the
 //     computed L and the final square root, the bound b~ of item 4 by
 //     1500uM rho + 8u b~. Bounds a and c and the hulls err by less.
 //  7. The test. A piece is accepted when b~ <= tol (1 - 2**-40) - 2**-36 M
@@ -89,7 +92,10 @@
 //     exact piece is within b~ (1 + 8u) + 1500uM rho + 9725uM < tol of the
 //     exact chord. Results below 2**-1022 err by 2**-1075 at most, far
 //     inside the margin (M >= 1 unless every coordinate is 0, when every
-//     value is an exact 0).
+//     value is an exact 0): bound b is formed only where L**2 >= 2**-900,
+//     so that its divisions by L make no more of such an error than
+//     2**-625; a shorter chord is left to bound a, which divides by no
+//     length.
 //
 // Choosing the breakpoints. Near-greedy: from a, a first probe predicted
 // from the previous piece (its length times sqrt(tol / bound), since a
@@ -102,7 +108,8 @@
 // nearly as much as the first), by the same rule, with the bound's growth
 // measured over the last two probes where they tell it (by half after two
 // rejections); once a probe is accepted and a longer one rejected, the next
-// lies between them. At most 6 probes once one is accepted; before that each
+// lies between them. At most 6 probes in all once one is accepted (those
+// before it counted too); before that each
 // probe ends strictly below the last, so the search ends, accepted or at a
 // piece one step long. The right part of each accepted split is the next
 // piece's start, so a probe costs one pass; every 16 pieces the start is
@@ -115,7 +122,7 @@
 // it is a bound: a piece of at most 1 / count of the parameter range has
 // F2 / 8 <= tol / 2 plus rounding far below tol / 2, so bound c accepts it,
 // and no probe goes below that length; with tol >= 2**-20 M the count is
-// at most 22,500, so neither the limit of 2**20 segments nor the parameters'
+// at most 22,521, so neither the limit of 2**20 segments nor the parameters'
 // resolution ever refuses a polynomial curve. For the rational curve it is
 // an estimate: the call is refused when it exceeds 2**20, when the chain
 // itself passes 2**20 segments, or when a piece one single-precision step
@@ -364,7 +371,8 @@ PieceBound piece_bound(const Controls &piece, int degree,
   if (!rational && n == 2)
     bound.value = bend_bound(piece, n);
   const double length2 = dx * dx + dy * dy;
-  if (length2 > 0.0) {
+  // Item 7: shorter chords are left to the point bound.
+  if (length2 >= 0x1p-900) {
     const double length = std::sqrt(length2);
     double across[max_control_points];
     double along[max_control_points];
