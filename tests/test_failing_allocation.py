@@ -69,10 +69,12 @@ def census():
     gc.collect()
     found = [0, 0]
     for kept in gc.get_objects():
-        if isinstance(kept, type) and \
-                kept.__module__ == "quorvane.GraphicsError":
+        # Not every type has a __module__: CPython 3.14 keeps some that
+        # raise AttributeError for it.
+        if isinstance(kept, type) and getattr(
+                kept, "__module__", None) == "quorvane.GraphicsError":
             found[0] += 1
-        elif type(kept) is type(sys) and kept.__name__ in (
+        elif type(kept) is type(sys) and getattr(kept, "__name__", None) in (
                 "ArcwrightModule", "TintwellModule"):
             found[1] += 1
     return found
