@@ -135,6 +135,7 @@
 #include "arguments.h"
 #include "curves.h"
 #include "errors.h"
+#include "float_values.h"
 #include "prepared_curves.h"
 
 namespace arcwright {
@@ -423,38 +424,6 @@ struct Flattening {
   double floor_length = 0.0;
 };
 
-// The parameters, in memory of the interpreter's allocator, so that a
-// failing allocation is a MemoryError.
-class ParameterBuffer {
-public:
-  ParameterBuffer() = default;
-  ParameterBuffer(const ParameterBuffer &) = delete;
-  ParameterBuffer &operator=(const ParameterBuffer &) = delete;
-  ~ParameterBuffer() { PyMem_Free(data_); }
-
-  bool append(float t) {
-    if (size_ == capacity_) {
-      const std::size_t capacity = capacity_ ? 2 * capacity_ : 64;
-      void *grown = PyMem_Realloc(data_, capacity * sizeof(float));
-      if (!grown) {
-        PyErr_NoMemory();
-        return false;
-      }
-      data_ = static_cast<float *>(grown);
-      capacity_ = capacity;
-    }
-    data_[size_++] = t;
-    return true;
-  }
-  std::size_t size() const { return size_; }
-  float operator[](std::size_t k) const { return data_[k]; }
-
-private:
-  float *data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-
 // The refusals compose their messages first: a message that cannot be made
 // leaves its MemoryError (see errors.h).
 PyObject *refuse_tolerance(const char *format, double tolerance) {
@@ -649,7 +618,7 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
 
 // The parameters of the polyline into `ts`; false with the error pending.
 template <bool rational>
-bool polyline_parameters(const Flattening &flat, ParameterBuffer &ts) {
+bool polyline_parameters(const Flattening &flat, FloatValues &ts) {
   if (!ts.append(0.0f))
     return false;
   Workspace work;
@@ -673,7 +642,7 @@ bool polyline_parameters(const Flattening &flat, ParameterBuffer &ts) {
                        flat.tolerance, static_cast<double>(a));
       return false;
     }
-    if (ts.size() > max_segments) {
+    if (static_cast<std::size_t>(ts.size()) > max_segments) {
       refuse_tolerance("tolerance %R needs more than 2**20 segments on this "
                        "curve",
                        flat.tolerance);
@@ -827,7 +796,7 @@ void binomials_of(int degree, double *binomial) {
 // The parameters of a prepared curve, or null with the error pending.
 template <bool rational>
 bool curve_parameters(const float *x, const float *y, const double *weights,
-                      Py_ssize_t count, double tolerance, ParameterBuffer &ts) {
+                      Py_ssize_t count, double tolerance, FloatValues &ts) {
   double binomial[max_control_points];
   binomials_of(static_cast<int>(count - 1), binomial);
   Flattening flat;
@@ -839,11 +808,11 @@ bool curve_parameters(const float *x, const float *y, const double *weights,
   return polyline_parameters<rational>(flat, ts);
 }
 
-PyObject *parameter_list(const ParameterBuffer &ts) {
-  OwnedRef result(PyList_New(static_cast<Py_ssize_t>(ts.size())));
+PyObject *parameter_list(const FloatValues &ts) {
+  OwnedRef result(PyList_New(ts.size()));
   if (!result)
     return nullptr;
-  for (std::size_t k = 0; k < ts.size(); ++k) {
+  for (Py_ssize_t k = 0; k < ts.size(); ++k) {
     PyObject *t = PyFloat_FromDouble(static_cast<double>(ts[k]));
     if (!t)
       return nullptr;
@@ -853,11 +822,11 @@ PyObject *parameter_list(const ParameterBuffer &ts) {
 }
 
 template <typename Curve>
-PyObject *vertex_list(const Curve &curve, const ParameterBuffer &ts) {
-  OwnedRef result(PyList_New(static_cast<Py_ssize_t>(ts.size())));
+PyObject *vertex_list(const Curve &curve, const FloatValues &ts) {
+  OwnedRef result(PyList_New(ts.size()));
   if (!result)
     return nullptr;
-  for (std::size_t k = 0; k < ts.size(); ++k) {
+  for (Py_ssize_t k = 0; k < ts.size(); ++k) {
     PyObject *point = make_point(curve_point(curve, ts[k]));
     if (!point)
       return nullptr;
@@ -911,13 +880,13 @@ bool rational_arguments(const char *name, PyObject *const *args,
 }
 
 bool bezier_parameters(const BezierCurve &curve, double tolerance,
-                       ParameterBuffer &ts) {
+                       FloatValues &ts) {
   return curve_parameters<false>(curve.x, curve.y, nullptr, curve.count,
                                  tolerance, ts);
 }
 
 bool rational_parameters(const RationalCurve &curve, double tolerance,
-                         ParameterBuffer &ts) {
+                         FloatValues &ts) {
   return curve_parameters<true>(curve.x, curve.y, curve.weight, curve.count,
                                 tolerance, ts);
 }
@@ -929,7 +898,7 @@ PyObject *bezier_curve_polyline_parameters(PyObject *, PyObject *const *args,
                                            PyObject *kwnames) {
   BezierCurve curve;
   double tolerance;
-  ParameterBuffer ts;
+  FloatValues ts;
   if (!bezier_arguments("bezier_curve_polyline_parameters", args, nargs,
                         kwnames, curve, tolerance) ||
       !bezier_parameters(curve, tolerance, ts))
@@ -942,7 +911,7 @@ PyObject *bezier_curve_polyline(PyObject *, PyObject *const *args,
                                 Py_ssize_t nargs, PyObject *kwnames) {
   BezierCurve curve;
   double tolerance;
-  ParameterBuffer ts;
+  FloatValues ts;
   if (!bezier_arguments("bezier_curve_polyline", args, nargs, kwnames, curve,
                         tolerance) ||
       !bezier_parameters(curve, tolerance, ts))
@@ -956,7 +925,7 @@ PyObject *rational_bezier_curve_polyline_parameters(PyObject *,
                                                     PyObject *kwnames) {
   RationalCurve curve;
   double tolerance;
-  ParameterBuffer ts;
+  FloatValues ts;
   if (!rational_arguments("rational_bezier_curve_polyline_parameters", args,
                           nargs, kwnames, curve, tolerance) ||
       !rational_parameters(curve, tolerance, ts))
@@ -969,7 +938,7 @@ PyObject *rational_bezier_curve_polyline(PyObject *, PyObject *const *args,
                                          Py_ssize_t nargs, PyObject *kwnames) {
   RationalCurve curve;
   double tolerance;
-  ParameterBuffer ts;
+  FloatValues ts;
   if (!rational_arguments("rational_bezier_curve_polyline", args, nargs,
                           kwnames, curve, tolerance) ||
       !rational_parameters(curve, tolerance, ts))
