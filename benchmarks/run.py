@@ -10,6 +10,13 @@ drifts affects all alike; each row reports the best round. Every contender is
 timed as a plain call f(a0, a1, ...) of variables, so that nothing is folded
 at compile time.
 
+Each capability's rows live in a module of their own beside this one
+(evaluation, sampling, into_buffer, rational, colours, polyline), listed in
+CAPABILITIES in the order of the table. Each has rows(context), yielding its
+rows (their form is in context.py) from the floor and the peers that a
+context.Context holds. This script keeps the timing, the tables, the plots,
+the README and the command line.
+
 The polyline rows time bezier_curve_polyline and its rational counterpart
 against bezier_curve_points at the polyline's own parameters (their floor);
 the segment counts of benchmarks/flattening.py set the polyline functions
@@ -25,321 +32,34 @@ its module times beside these. --polyline runs the polyline section alone.
 """
 
 import argparse
-import importlib.util
 import json
 import math
 import os
 import platform
-import subprocess
-import sys
-import sysconfig
-import tempfile
 import timeit
 
-import Arcwright
-import Tintwell
+import colours
+import evaluation
+import into_buffer
+import polyline
+import rational
+import sampling
+from context import HERE, SAMPLES, Context, Statement
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 README = os.path.join(HERE, os.pardir, "README.md")
 TABLE_START = "<!-- benchmark table start -->"
 TABLE_END = "<!-- benchmark table end -->"
 POLYLINE_START = "<!-- polyline table start -->"
 POLYLINE_END = "<!-- polyline table end -->"
 
-
-def build_floor():
-    """Compile the floor extension into a temporary directory and load it."""
-    out = tempfile.mkdtemp(prefix="quorvane-floor-")
-    target = os.path.join(out, "quorvane_floor" + sysconfig.get_config_var("EXT_SUFFIX"))
-    compiler = (sysconfig.get_config_var("CC") or "cc").split()
-    subprocess.run(
-        compiler
-        + ["-O2", "-ffp-contract=off", "-shared", "-fPIC",
-           "-I" + sysconfig.get_paths()["include"],
-           os.path.join(HERE, "floor.c"), "-o", target, "-lm"],
-        check=True,
-    )
-    found = importlib.util.spec_from_file_location("quorvane_floor", target)
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
+# The table's rows come in this order.
+CAPABILITIES = [evaluation, sampling, into_buffer, rational, colours, polyline]
 
 
-def optional(name):
-    try:
-        return __import__(name)
-    except ImportError:
-        return None
-
-
-def py_bezier(t, points):
-    """The idiomatic pure-Python Bernstein sum."""
-    n = len(points) - 1
-    x = y = 0.0
-    for i, (px, py) in enumerate(points):
-        b = math.comb(n, i) * t**i * (1 - t) ** (n - i)
-        x += px * b
-        y += py * b
-    return [x, y]
-
-
-def py_rational(t, points, weights):
-    n = len(points) - 1
-    x = y = total = 0.0
-    for i, ((px, py), w) in enumerate(zip(points, weights)):
-        b = math.comb(n, i) * t**i * (1 - t) ** (n - i) * w
-        x += px * b
-        y += py * b
-        total += b
-    return [x / total, y / total]
-
-
-def numpy_bezier(np):
-    def evaluate(t, points):
-        array = np.asarray(points, dtype=float)
-        n = len(array) - 1
-        i = np.arange(n + 1)
-        comb = np.array([math.comb(n, k) for k in i], dtype=float)
-        return (comb * t**i * (1 - t) ** (n - i) @ array).tolist()
-
-    return evaluate
-
-
-def bezier_package(bezier, np):
-    def evaluate(t, points):
-        nodes = np.asfortranarray(np.asarray(points, dtype=float).T)
-        return bezier.Curve(nodes, degree=len(points) - 1).evaluate(t)[:, 0].tolist()
-
-    return evaluate
-
-
-def numpy_matrix(np):
-    """The Bernstein matrix of all parameters at once, then one product."""
-
-    def evaluate(ts, points):
-        array = np.asarray(points, dtype=float)
-        n = len(array) - 1
-        i = np.arange(n + 1)
-        t = np.asarray(ts, dtype=float)[:, None]
-        comb = np.array([math.comb(n, k) for k in i], dtype=float)
-        return ((comb * t**i * (1 - t) ** (n - i)) @ array).tolist()
-
-    return evaluate
-
-
-def bezier_multi(bezier, np, as_lists):
-    def evaluate(ts, points):
-        nodes = np.asfortranarray(np.asarray(points, dtype=float).T)
-        curve = bezier.Curve(nodes, degree=len(points) - 1)
-        values = curve.evaluate_multi(np.asarray(ts, dtype=float))
-        return values.T.tolist() if as_lists else values
-
-    return evaluate
-
-
-def built_curve(bezier, np, points):
-    """The peer's curve, built once, outside the timed call."""
-    nodes = np.asfortranarray(np.asarray(points, dtype=float).T)
-    return bezier.Curve(nodes, degree=len(points) - 1)
-
-
-def loop_of_calls(ts, points):
-    curve = Arcwright.bezier_curve
-    return [curve(t, points) for t in ts]
-
-
-SAMPLES = 100
-
-
-def control_points(count):
-    return [[37 * k + 11, (-1) ** k * (53 * k + 7)] for k in range(count)]
-
-
-class Statement:
-    """A contender that is a statement rather than a call."""
-
-    def __init__(self, source, **variables):
-        self.source, self.variables = source, variables
-
-
-BERNSTEIN_EXPRESSION = Statement("math.comb(19, 7) * (1 - t) ** 12 * t ** 7",
-                                 math=math, t=0.3)
-
-
-def rows(floor):
-    """(group, label, {contender: (callable, args) or Statement})."""
-    np, bezier = optional("numpy"), optional("bezier")
-    pil, webcolors = optional("PIL.ImageColor"), optional("webcolors")
-    if pil is not None:
-        from PIL import ImageColor as pil
-    yield ("combinatorics", "factorial(20)", {
-        "module": (Arcwright.factorial, (20,)),
-        "floor": (floor.fast_parse_int, (20,)),
-        "reference": (math.factorial, (20,)),
-    })
-    yield ("combinatorics", "combination(20, 10)", {
-        "module": (Arcwright.combination, (20, 10)),
-        "floor": (floor.fast_parse_two_ints, (20, 10)),
-        "reference": (math.comb, (20, 10)),
-    })
-    yield ("combinatorics", "bernstein_polynomial(7, 19, t)", {
-        "module": (Arcwright.bernstein_polynomial, (7, 19, 0.3)),
-        "floor": (floor.fast_parse_basis, (7, 19, 0.3)),
-        "pow floor": (floor.basis_value, (7, 19, 0.3)),
-        "reference": BERNSTEIN_EXPRESSION,
-    })
-    for count in range(2, 21):
-        points = control_points(count)
-        contenders = {
-            "module": (Arcwright.bezier_curve, (0.3, points)),
-            "floor": (floor.fast_read_curve, (0.3, points)),
-            "reference": (py_bezier, (0.3, points)),
-        }
-        if count >= 6:
-            contenders["pow floor"] = (floor.fast_basis_curve, (0.3, points))
-        if np is not None:
-            contenders["numpy"] = (numpy_bezier(np), (0.3, points))
-            if bezier is not None:
-                contenders["bezier"] = (bezier_package(bezier, np), (0.3, points))
-        yield ("bezier_curve", "bezier_curve, %d points" % count, contenders)
-    ts = [k / (SAMPLES - 1) for k in range(SAMPLES)]
-    for count in range(2, 21):
-        points = control_points(count)
-        contenders = {
-            "module": (Arcwright.bezier_curve_points, (ts, points)),
-            "floor": (floor.sample_curve, (ts, points)),
-            "reference": (loop_of_calls, (ts, points)),
-        }
-        if np is not None:
-            contenders["numpy"] = (numpy_matrix(np), (ts, points))
-            if bezier is not None:
-                contenders["bezier"] = (bezier_multi(bezier, np, False),
-                                        (ts, points))
-                contenders["bezier lists"] = (bezier_multi(bezier, np, True),
-                                              (ts, points))
-                contenders["bezier call alone"] = (
-                    built_curve(bezier, np, points).evaluate_multi,
-                    (np.asarray(ts, dtype=float),))
-        yield ("bezier_curve_points",
-               "bezier_curve_points, %d parameters, %d points" % (SAMPLES, count),
-               contenders)
-    if np is not None:
-        yield from into_rows(floor, np, bezier)
-    for count in (1, 4, 6, 10, 20):
-        points = control_points(count)
-        weights = [1.0 + k % 3 for k in range(count)]
-        yield ("rational_bezier_curve", "rational_bezier_curve, %d points" % count, {
-            "module": (Arcwright.rational_bezier_curve, (0.3, points, weights)),
-            "floor": (floor.fast_read_rational, (0.3, points, weights)),
-            "pow floor": (floor.fast_basis_rational, (0.3, points, weights)),
-            "reference": (py_rational, (0.3, points, weights)),
-        })
-    for name, args, record in [
-        ("Colour(10, 11, 12)", (10, 11, 12), floor.FastRGB),
-        ("ColourRGB(255, 128, 0)", (255, 128, 0), floor.FastRGB),
-        ("ColourCMYK(50, 0, 100, 0)", (50, 0, 100, 0), floor.FastCMYK),
-    ]:
-        colour_type = getattr(Tintwell, name.split("(")[0])
-        yield ("colours", name, {
-            "module": (colour_type, args),
-            "floor": (record, args),
-        })
-    hex_row = {
-        "module": (Tintwell.ColourHex, (b"#ff8000",)),
-        "floor": (floor.FastHex, (b"#ff8000",)),
-    }
-    if pil is not None:
-        hex_row["Pillow getrgb"] = (pil.getrgb, ("#ff8000",))
-    if webcolors is not None:
-        hex_row["webcolors"] = (webcolors.hex_to_rgb, ("#ff8000",))
-    yield ("colours", "ColourHex(b'#ff8000')", hex_row)
-    yield from polyline_rows()
-
-
-# (label, control points, weights, segments wanted): the tolerance is the one
-# of TOLERANCE_STEPS whose polyline comes nearest to that many segments.
-POLYLINE_CASES = [
-    ("cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None, 30),
-    ("cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None, 60),
-    ("20 points", None, None, 60),
-    ("20 points", None, None, 30),
-    ("rational quarter circle", [[1000, 0], [1000, 1000], [0, 1000]],
-     [1.0, math.sqrt(0.5), 1.0], 30),
-]
-TOLERANCE_STEPS = [0.01 * 1.25**k for k in range(40)]
-
-
-def polyline_call(points, weights):
-    if weights is None:
-        return (lambda tolerance: Arcwright.bezier_curve_polyline(points, tolerance),
-                lambda ts: (Arcwright.bezier_curve_points, (ts, points)),
-                Arcwright.bezier_curve_polyline_parameters, (points,))
-    return (lambda tolerance: Arcwright.rational_bezier_curve_polyline(
-                points, weights, tolerance),
-            lambda ts: (Arcwright.rational_bezier_curve_points,
-                        (ts, points, weights)),
-            Arcwright.rational_bezier_curve_polyline_parameters,
-            (points, weights))
-
-
-def polyline_rows():
-    for label, points, weights, wanted in POLYLINE_CASES:
-        points = points or control_points(20)
-        _, sampled, parameters, curve = polyline_call(points, weights)
-        tolerance = min(TOLERANCE_STEPS, key=lambda tolerance: abs(
-            len(parameters(*curve, tolerance)) - 1 - wanted))
-        ts = parameters(*curve, tolerance)
-        name = ("rational_bezier_curve_polyline" if weights
-                else "bezier_curve_polyline")
-        yield ("polyline", "%s, %s, tolerance %.3g, %d segments" % (
-            name, label, tolerance, len(ts) - 1), {
-                "module": ((Arcwright.rational_bezier_curve_polyline,
-                            (points, weights, tolerance)) if weights else
-                           (Arcwright.bezier_curve_polyline, (points, tolerance))),
-                "floor": sampled(ts),
-                "parameters": (parameters, curve + (tolerance,)),
-            })
-
-
-# Parameters and control point counts of the rows that sample into a buffer:
-# every count at the list form's 100 parameters, for the plot, and two at a
-# scale where the call's fixed cost no longer shows.
-INTO_ROWS = ((SAMPLES, range(2, 21)), (100000, (4, 20)))
-
-
-def into_rows(floor, np, bezier):
-    """Sampling into a float32 array against the list form, the floor that
-    writes into the buffer, and the peer's evaluate_multi on a curve built
-    beforehand; the parameters are a float64 array for every contender."""
-    for samples, counts in INTO_ROWS:
-        ts = np.linspace(0.0, 1.0, samples)
-        out = np.empty(2 * samples, dtype=np.float32)
-        for count in counts:
-            points = control_points(count)
-            contenders = {
-                "module": (Arcwright.bezier_curve_points_into, (ts, points, out)),
-                "floor": (floor.sample_into, (ts, points, out)),
-                "list form": (Arcwright.bezier_curve_points, (ts, points)),
-            }
-            if bezier is not None:
-                contenders["bezier call alone"] = (
-                    built_curve(bezier, np, points).evaluate_multi, (ts,))
-            yield ("bezier_curve_points_into",
-                   "bezier_curve_points_into, %d parameters, %d points, "
-                   "float32 out" % (samples, count), contenders)
-    ts = np.linspace(0.0, 1.0, SAMPLES)
-    out = np.empty(2 * SAMPLES, dtype=np.float32)
-    for count in (4, 20):
-        points = control_points(count)
-        weights = [1.0 + k % 3 for k in range(count)]
-        yield ("rational_bezier_curve_points_into",
-               "rational_bezier_curve_points_into, %d parameters, %d points, "
-               "float32 out" % (SAMPLES, count), {
-                   "module": (Arcwright.rational_bezier_curve_points_into,
-                              (ts, points, weights, out)),
-                   "list form": (Arcwright.rational_bezier_curve_points,
-                                 (ts, points, weights)),
-               })
+def rows(context):
+    """Every capability's rows, in the order of CAPABILITIES."""
+    for capability in CAPABILITIES:
+        yield from capability.rows(context)
 
 
 def timer(contender):
@@ -507,11 +227,11 @@ def replace_between(text, start_marker, end_marker, body):
     return text[: start + len(start_marker)] + "\n" + body + "\n" + text[end:]
 
 
-def polyline_section(options):
+def polyline_section(options, context):
     """The polyline rows' times and the segment counts, as markdown."""
-    import flattening
+    import flattening  # needs numpy, which the rest does not
 
-    all_rows = list(polyline_rows())
+    all_rows = list(polyline.rows(context))
     best = measure(all_rows, options.rounds, options.seconds)
     lines = ["| case | polyline ns | parameters ns | points at its parameters "
              "ns | polyline / points |", "|---|---|---|---|---|"]
@@ -547,11 +267,11 @@ def main():
     parser.add_argument("--update-readme", action="store_true")
     options = parser.parse_args()
 
-    sys.path.insert(0, HERE)
-    polyline = polyline_section(options)
-    replacements = [(POLYLINE_START, POLYLINE_END, polyline)]
+    context = Context()
+    polyline_body = polyline_section(options, context)
+    replacements = [(POLYLINE_START, POLYLINE_END, polyline_body)]
     if not options.polyline:
-        replacements.append(main_table(options))
+        replacements.append(main_table(options, context))
     # results.md holds the polyline section after the main table.
     results = os.path.join(HERE, "results.md")
     with open(results, encoding="utf-8") as source:
@@ -560,7 +280,7 @@ def main():
         text += "\n## Polylines\n\n%s\n%s\n" % (POLYLINE_START, POLYLINE_END)
     with open(results, "w", encoding="utf-8") as target:
         target.write(replace_between(text, POLYLINE_START, POLYLINE_END,
-                                     polyline))
+                                     polyline_body))
     if options.update_readme:
         with open(README, encoding="utf-8") as source:
             text = source.read()
@@ -571,14 +291,13 @@ def main():
         print("updated", os.path.abspath(README))
 
 
-def main_table(options):
+def main_table(options, context):
     before = None
     if options.before:
         with open(options.before, encoding="utf-8") as source:
             before = {label: times["module"]
                       for label, times in json.load(source).items()}
-    floor = build_floor()
-    all_rows = list(rows(floor))
+    all_rows = list(rows(context))
     best = measure(all_rows, options.rounds, options.seconds)
     with open(os.path.join(HERE, "results.json"), "w", encoding="utf-8") as out:
         json.dump({label: times for (_, label, _), times in zip(all_rows, best)},
