@@ -599,3 +599,241 @@ def polyline_within(points, parameters, tolerance, weights=None):
         if verdict is not True:
             return k, verdict
     return None
+
+
+# --- boxes and nearest points, in exact arithmetic ---
+#
+# The exact curve's coordinates, weight and squared distance are polynomials
+# in t with rational coefficients (monomial lists of Fractions). Every
+# extreme of a coordinate, and every least distance, lies at t = 0, t = 1 or
+# a root of a derivative's numerator N; the roots are bracketed by Bernstein
+# subdivision with Descartes' rule of signs in integers, so that outside the
+# brackets N keeps its sign and the function is monotone there.
+
+def _poly_add(a, b):
+    size = max(len(a), len(b))
+    return [(a[i] if i < len(a) else 0) + (b[i] if i < len(b) else 0)
+            for i in range(size)]
+
+
+def _poly_scale(a, c):
+    return [c * x for x in a]
+
+
+def _poly_mul(a, b):
+    out = [Fraction(0)] * (len(a) + len(b) - 1)
+    for i, x in enumerate(a):
+        if x:
+            for j, y in enumerate(b):
+                out[i + j] += x * y
+    return out
+
+
+def _poly_derivative(a):
+    return [i * a[i] for i in range(1, len(a))] or [Fraction(0)]
+
+
+def _poly_value(a, t):
+    value = Fraction(0)
+    for c in reversed(a):
+        value = value * t + c
+    return value
+
+
+def _bernstein_basis_poly(n, i):
+    poly = [Fraction(math.comb(n, i))]
+    for _ in range(i):
+        poly = _poly_mul(poly, [Fraction(0), Fraction(1)])
+    for _ in range(n - i):
+        poly = _poly_mul(poly, [Fraction(1), Fraction(-1)])
+    return poly
+
+
+def bernstein_poly(coefficients):
+    """sum c_i B_i(t) in the monomial basis."""
+    n = len(coefficients) - 1
+    out = [Fraction(0)]
+    for i, c in enumerate(coefficients):
+        out = _poly_add(out, _poly_scale(_bernstein_basis_poly(n, i), Fraction(c)))
+    return out
+
+
+def _to_bernstein(a):
+    """Monomial to Bernstein coefficients on [0, 1], as integers with the
+    same signs (a positive common factor taken out)."""
+    d = len(a) - 1
+    b = [sum(Fraction(math.comb(k, i), math.comb(d, i)) * a[i]
+             for i in range(k + 1)) for k in range(d + 1)]
+    scale = 1
+    for x in b:
+        scale = scale * x.denominator // math.gcd(scale, x.denominator)
+    return [int(x * scale) for x in b]
+
+
+def _halves(b):
+    """de Casteljau at 1/2 on integer Bernstein coefficients: both halves,
+    each scaled by a positive power of two."""
+    d = len(b) - 1
+    level = list(b)
+    left, right = [level[0] << d], [level[-1] << d]
+    for r in range(1, d + 1):
+        level = [level[j] + level[j + 1] for j in range(d - r + 1)]
+        left.append(level[0] << (d - r))
+        right.append(level[-1] << (d - r))
+    return left, right[::-1]
+
+
+def _variations(b):
+    signs = [x > 0 for x in b if x != 0]
+    return sum(1 for p, q in zip(signs, signs[1:]) if p != q)
+
+
+def _sign_at(integers, k, level):
+    """The sign of the integer polynomial at k / 2**level: homogeneous
+    Horner, sum c_i k**i q**(d - i) with q = 2**level."""
+    q = 1 << level
+    d = len(integers) - 1
+    value = integers[d]
+    power = 1
+    for i in range(d - 1, -1, -1):
+        power *= q
+        value = value * k + integers[i] * power
+    return (value > 0) - (value < 0)
+
+
+def root_brackets(poly, depth=90):
+    """Intervals (a, b) of width at most 2**-depth, a and b dyadic Fractions,
+    outside which the polynomial has no root in (0, 1); None when it is
+    identically zero."""
+    while len(poly) > 1 and poly[-1] == 0:
+        poly = poly[:-1]
+    if all(c == 0 for c in poly):
+        return None
+    if len(poly) == 1:
+        return []
+    scale = 1
+    for c in poly:
+        scale = scale * Fraction(c).denominator // math.gcd(scale, Fraction(c).denominator)
+    integers = [int(Fraction(c) * scale) for c in poly]
+    brackets = []
+    stack = [(0, 0, _to_bernstein(poly))]
+    while stack:
+        k, level, b = stack.pop()
+        v = _variations(b)
+        if v == 0:
+            continue
+        if level >= depth:
+            brackets.append((Fraction(k, 1 << level), Fraction(k + 1, 1 << level)))
+            continue
+        if v == 1 and b[0] != 0 and b[-1] != 0:
+            # One simple root inside: bisect by sign.
+            low_sign = (b[0] > 0) - (b[0] < 0)
+            while level < depth:
+                k, level = 2 * k, level + 1
+                middle = _sign_at(integers, k + 1, level)
+                if middle == 0:
+                    brackets.append((Fraction(k + 1, 1 << level),) * 2)
+                    break
+                if middle == low_sign:
+                    k += 1
+            else:
+                brackets.append((Fraction(k, 1 << level), Fraction(k + 1, 1 << level)))
+            continue
+        left, right = _halves(b)
+        stack.append((2 * k + 1, level + 1, right))
+        stack.append((2 * k, level + 1, left))
+    return brackets
+
+
+def _largest_bernstein(poly):
+    """An upper bound of |poly| on [0, 1]: its largest Bernstein
+    coefficient's magnitude."""
+    d = len(poly) - 1
+    return max(abs(sum(Fraction(math.comb(k, i), math.comb(d, i)) * poly[i]
+                       for i in range(k + 1))) for k in range(d + 1))
+
+
+def exact_curve_polys(points, weights=None):
+    """The numerators G_x, G_y and the denominator W of the exact curve, as
+    monomial polynomials, and the least weight."""
+    converted = converted_points(points)
+    ws = [Fraction(1)] * len(converted) if weights is None else [Fraction(w) for w in weights]
+    gx = bernstein_poly([w * Fraction(x) for (x, _), w in zip(converted, ws)])
+    gy = bernstein_poly([w * Fraction(y) for (_, y), w in zip(converted, ws)])
+    return gx, gy, bernstein_poly(ws), min(ws)
+
+
+def _extreme(numerator, weight, least, sign):
+    """An enclosure (low, high) of the largest value over [0, 1] of
+    sign * numerator / weight."""
+    def value(t):
+        return sign * _poly_value(numerator, t) / _poly_value(weight, t)
+
+    derivative = _poly_add(_poly_mul(_poly_derivative(numerator), weight),
+                           _poly_scale(_poly_mul(numerator, _poly_derivative(weight)), -1))
+    ends = max(value(Fraction(0)), value(Fraction(1)))
+    slope = _largest_bernstein(derivative) / least ** 2
+    # Brackets narrow enough that the slope moves the value by at most
+    # 2**-60 of the function's own size.
+    size = max([abs(value(Fraction(0))), abs(value(Fraction(1))), Fraction(1)])
+    depth = max(60, 60 + (slope / size).numerator.bit_length()
+                - (slope / size).denominator.bit_length() + 1)
+    brackets = root_brackets(derivative, depth)
+    if brackets is None:
+        return ends, ends
+    low = high = ends
+    for a, b in brackets:
+        at = value(a)
+        low, high = max(low, at), max(high, at + slope * (b - a))
+    return low, high
+
+
+def exact_box(points, weights=None):
+    """Enclosures of the exact curve's extremes: ((x_min low, high),
+    (y_min ...), (x_max ...), (y_max ...)), each a pair of Fractions."""
+    gx, gy, w, least = exact_curve_polys(points, weights)
+    x_high = _extreme(gx, w, least, 1)
+    y_high = _extreme(gy, w, least, 1)
+    x_low = _extreme(gx, w, least, -1)
+    y_low = _extreme(gy, w, least, -1)
+    return ((-x_low[1], -x_low[0]), (-y_low[1], -y_low[0]), x_high, y_high)
+
+
+def shifted_extreme(coefficients, weights=None):
+    """An enclosure of the largest value over [0, 1] of sum c_i w_i B_i /
+    sum w_i B_i, for exact coefficients c_i."""
+    ws = [Fraction(1)] * len(coefficients) if weights is None else [Fraction(w) for w in weights]
+    numerator = bernstein_poly([Fraction(c) * w for c, w in zip(coefficients, ws)])
+    return _extreme(numerator, bernstein_poly(ws), min(ws), 1)
+
+
+def _sqrt_bounds(q):
+    """Fractions a <= sqrt(q) <= b for a Fraction q >= 0, within 2**-64
+    relatively."""
+    n, d = q.numerator, q.denominator
+    shift = 64 + max(0, (d.bit_length() - n.bit_length()) // 2 + 1)
+    root = math.isqrt(n * d << (2 * shift))
+    return Fraction(root, d << shift), Fraction(root + 1, d << shift)
+
+
+def squared_distance_polys(points, weights, point):
+    gx, gy, w, least = exact_curve_polys(points, weights)
+    px, py = Fraction(point[0]), Fraction(point[1])
+    ex = _poly_add(gx, _poly_scale(w, -px))
+    ey = _poly_add(gy, _poly_scale(w, -py))
+    return _poly_add(_poly_mul(ex, ex), _poly_mul(ey, ey)), w, least
+
+
+def exact_squared_distance(points, weights, point, t):
+    top, w, _ = squared_distance_polys(points, weights, point)
+    t = Fraction(t)
+    return _poly_value(top, t) / _poly_value(w, t) ** 2
+
+
+def least_distance(points, weights, point):
+    """An enclosure (low, high) of the least distance from `point` to the
+    exact curve, as Fractions."""
+    top, w, least = squared_distance_polys(points, weights, point)
+    w2 = _poly_mul(w, w)
+    low, high = _extreme(top, w2, least ** 2, -1)
+    return _sqrt_bounds(-high)[0], _sqrt_bounds(-low)[1]
