@@ -1,4 +1,171 @@
-// ARGUMENT PLACEHOLDER
+// The box of a curve: [x_min, y_min, x_max, y_max], single-precision values.
+//
+// What is guaranteed. (a) Every point of the exact curve (pieces.h: real
+// arithmetic on the converted control points and the weights as read, t in
+// [0, 1]) lies in the box. (b) So does every point that bezier_curve(t,
+// control_points) gives for a single-precision t in [0, 1], and every point
+// of rational_bezier_curve where each weight lies in [2**-60, 2**60]
+// (outside it the call's single-precision sums can leave their normal range,
+// and only (a) is promised). (c) Each side is within 2**-15 M of the exact
+// curve's extreme on that side: for the polynomial curve always, for the
+// rational curve wherever the search of B2 ends within its caps. One control
+// point gives the box of that point and of the call's own point; a
+// coordinate equal at every control point gives that value widened by the
+// bound of the call's rounding alone.
+//
+// Why, on top of the argument of a curve's pieces (pieces.h), whose notation
+// it takes: u = 2**-53, n <= 19 the degree, M the largest magnitude of a
+// converted coordinate; here also v = 2**-24, the unit of single precision.
+// One coordinate x is treated at a time; x_min is minus the x_max of -x.
+//
+// Part A: the call's rounding as a function of t. For every single-precision
+// t in [0, 1] (and -0, which every call treats as 0), |call_x(t) - x(t)| <=
+// R(t), with R(t) = sum_k R_k B_k(t) for bezier_curve and sum_k R_k w_k
+// B_k(t) / W(t) for rational_bezier_curve (W = sum w_k B_k), R_k >= 0 formed
+// here from the |x_j|. Every single-precision operation rounds once:
+// |fl(p op q) - p op q| <= v |p op q| + 2**-150 (the last for a result below
+// the normal range); products by 2 and 4 are exact.
+//  A1. Two to five control points (closed_form_weights, closed_form_sum).
+//      Each intermediate of the expanded weights, in exact arithmetic, is a
+//      polynomial in t of one sign on [0, 1] (((3t**2 - t**3) - 3t) is
+//      -(1 - (1 - t)**3), (12t**3 - 4t**4) - 12t**2 is -4t**2 (t**2 - 3t +
+//      3), ...), so its magnitude is that polynomial, and the running bound
+//      e(result) = e(operands) + v (|exact result| + e(operands)), carried
+//      operation by operation in the grouping the code uses (the error of a
+//      product a b being |a| e(b) + |b| e(a) + e(a) e(b)), is a polynomial
+//      e_j(t) for each weight j. The sums then add, for term j, v |x_j|
+//      (B_j + e_j)(1 + c_j (1 + v)**(n + 1)), c_j the number of sums that
+//      hold it (n for j <= 1, n - j + 1 after). So R(t) <= sum_j |x_j|
+//      rho_j(t), rho_j = e_j + v (B_j + e_j)(1 + c_j (1 + v)**(n + 1)), whose
+//      Bernstein coefficients, worked out in exact rational arithmetic with
+//      every power of v kept and rounded up to sixteenths of v, are the table
+//      closed_form_rounding: R_k = v sum_j table[j][k] |x_j|. The bound is
+//      local in t: for five control points sum_j rho_j is 6 v at t = 0 and
+//      217 v at t = 1, where the cancelling terms are largest.
+//  A2. One and six to twenty control points (the Bernstein sum). s = fl(1 -
+//      t) = (1 - t)(1 + d), |d| <= v. Each basis value is the single
+//      rounding of a double within 8003u of C t**i s**(n-i) (basis.h: the
+//      multiplied route within 22u, the pow route within 2E + 3u for a pow
+//      within E <= 4000u), hence within ((n - i + 1) v + 2**-38) B_i(t) +
+//      2**-150 of B_i(t); term i adds its product's rounding and at most n -
+//      i + 1 sums'. So R_k = (2 (n - k) + 3 + 1/16) v |x_k|, the sixteenth
+//      covering every second-order term (one control point gives the point
+//      itself: its basis value is 1 and its product exact).
+//  A3. The rational call. With b_i as in A2, wb_i = fl(b_i w_i) (a double
+//      product rounded to single) is w_i B_i (1 + theta_i) + zeta_i with
+//      |theta_i| <= (n - i + 2) v + 2**-37 and |zeta_i| <= 2**-150 (1.01 w_i +
+//      1); the call forms X = sum fl(x_i wb_i) and S = sum wb_i in order, from
+//      0, and fl(X / S). Writing X = sum x_i wb_i (1 + phi_i), S = sum wb_i (1
+//      + psi_i) (|phi_i| <= (n - i + 2) v, |psi_i| <= (n - i + 1) v, term 0
+//      as term 1) and using sum (x_i - x) w_i B_i = 0, X / S - x = [sum (x_i
+//      - x)(w_i B_i theta_i + zeta_i) + sum x_i wb_i phi_i - x sum wb_i psi_i]
+//      / S; with |x| <= sum |x_j| w_j B_j / W, every term is a multiple of
+//      that weighted mean, and with the division's rounding R_k = (4n - 2k
+//      + 7 + 1/4) v |x_k| + Z, where Z = 2**-146 (n + 1)(rho + 1 / w_min +
+//      1) max_j |x_j| (rho the largest weight over the least, w_min the
+//      least as read) bounds the zeta terms over S >= w_min (1 - 2**-18).
+//      That needs weights in [2**-60, 2**60]: then the products and sums
+//      stay below 2**124 and S above 2**-61. Outside it R = 0.
+//  A4. The computed R_k also add 2**-50 M, which covers their own rounding
+//      (sums of at most five nonnegative terms, then one product) and that
+//      of g_k = fl(x_k + R_k), at most u (|x_k| + R_k) (2**-130 M, the
+//      subnormal terms of A1 and A2, is far inside it).
+//  So the function g(t) = sum g_k B_k(t) (rational: sum g_k w_k B_k / W) is
+//  at least x(t) + R(t) >= max(x(t), call_x(t)) at every such t, and at most
+//  x(t) + R(t) + 2**-49 M everywhere.
+//
+// Part B: an upper bound U of max g over [0, 1], U <= max g + 2**-24 M_g +
+// 2**-34 M_g, M_g = max |g_k| <= M (1 + 2**-15).
+//  B1. The closed route, for the polynomial curve of degree 1 to 3. The
+//      computed d_i = fl(g_{i+1} - g_i) have the signs of the exact
+//      differences D_i and lie within u of them relatively; g' = n sum D_i
+//      B_i. Degree 1: U = max(g_0, g_1). All d_i >= 0 (<= 0): g is monotone,
+//      U = g_n (g_0). d_0 < 0 < d_{n-1}: the derivative has one root in (0,
+//      1), where it turns from negative to positive, and for degree 3 its
+//      other root lies outside; the largest value is at an end. Degree 2,
+//      d_0 > 0 > d_1: max g = g_0 + D_0**2 / (D_0 - D_1), a quotient of
+//      positive terms formed within 6.1u relatively, so 10u (|g_0| + that)
+//      covers it and the last roundings. Degree 3, where q = sum D_i B_i
+//      turns from positive to negative at most once on the real line (a
+//      quadratic): d_0 > 0 > d_2 puts exactly one root in (0, 1), and it is
+//      that turn; d_0, d_2 > 0 (both < 0) give two roots in (0, 1) if
+//      D_1**2 - D_0 D_2 > 0, none if < 0 (g monotone), the computed
+//      discriminant within 4.1u (d_1**2 + |d_0 d_2|) deciding. The turn r is
+//      computed by the stable root formula; where q(r - 2**-26) > 0 > q(r +
+//      2**-26) (ends clipped to [0, 1], where the signs are d_0's and d_2's;
+//      q evaluated within 7.2u max |d_i|), the turn lies in that bracket of
+//      width h <= 2**-25, so max g <= max(g_0, g_3, sup over the bracket), and
+//      there g <= g(r) + h * 3 sup |q| <= g(r) + 12.1 h**2 max |d_i| (q
+//      vanishes in the bracket and |q'| <= 4 max |D_i|), g(r) by de Casteljau
+//      within 3.02 * 3u max |g_i| (each level's error grows by at most 3.01u
+//      of the largest coefficient), 11.2u max |g_i| covering that and the
+//      last additions. Anything else (a
+//      derivative coefficient 0 at an end, an undecided discriminant, a
+//      bracket not verified) goes to B2.
+//  B2. The search, for any degree and the rational curve. Pieces are halves
+//      of halves (alpha = beta = 1/2, exact), at most 60 halvings deep for
+//      the polynomial curve and 320 for the rational one: a chain of at most
+//      1140 (6080) levels, so by item 2 of the pieces' argument (eps_0 = u
+//      for the rational curve, whose homogeneous coefficients fl(g_k w_k)
+//      round once) eps <= 30583u < 2**-38.09, and the computed piece (X_i,
+//      w_i) lies within eps M_g w*_i and eps w*_i of the exact one. For a
+//      candidate c, K_i = fl(fl(X_i - fl(c w_i)) + fl(mu w_i)) with mu =
+//      2**-37 (M_g + |c|) is at least X*_i - c w*_i (the differences total
+//      below (eps + 4.1u)(M_g + |c|) w_i), so K(v) = sum K_i B_i(v) <= 0 on
+//      [0, 1] proves K* = (g - c) W* <= 0, that is g <= c on the piece. It
+//      is proven where (T1) every K_i <= 0, or (T2) K is concave: every
+//      computed second difference, within 8.01u max |K_i|, is below -8.1u
+//      max |K_i|, so K'' <= -k with k formed below n (n - 1) times the
+//      least margin; then if K_1 <= K_0 (K_{n-1} <= K_n) K falls (rises) on
+//      the piece and its largest value is K_0 (K_n); otherwise, at v from
+//      the secant of K' and one Newton step, K(v) + K'(v)**2 / (2k) < 0
+//      bounds K everywhere (K(s) <= K(v) + K'(v)(s - v) - k (s - v)**2 / 2).
+//      K(v), K'(v) come from a pass at v over the pairs (K_i, w_i): by item 2
+//      (|K_i| <= 2.01 M_g w_i + mu w_i, eps_0 = 0, n levels) K(v) within (5.03n
+//      + 4)u (2.01 M_g + mu) W(v), K'(v) = n (q_1 - q_0) within n times that
+//      for both points of the level before, plus 2u for its own roundings.
+//  B3. The search's course. L starts at max(g_0, g_n) and takes every value
+//      the search computes of g: the middle of every halved piece (X_n / w_n
+//      of its left half, within 2 eps M_g + u M_g of g there) and c - mu +
+//      K(v) / W(v) at the points of T2 (within 2**-35 M_g of g there). The
+//      candidate is c = L + 2**-24 M_g; pieces are taken depth first, the
+//      half with the larger hull first; a piece not proven is tried again
+//      with a larger L when it gave one, then halved. One at the depth cap,
+//      or any once 2**20 pieces were halved, is bounded by its hull, max
+//      fl(X_i / w_i) + 2**-36 M_g (pieces.h, item 1: within 2 eps / (1 - eps)
+//      M_g + u M_g of the exact control points, convex combinations of which
+//      its values are). A piece proven for some c is proven for every later,
+//      larger one, so U = max(final c, the hull bounds) bounds g on [0, 1];
+//      and as every value L takes is within 2**-35 M_g of a value of g, U <=
+//      max g + 2**-24 M_g + 2**-35 M_g unless a hull bound is taken.
+//      For the polynomial curve no hull bound is taken: a piece at depth d
+//      is halved only if T1 fails, so its exact hull exceeds c - 2**-35 M_g,
+//      while the hull exceeds the largest value on the piece by at most
+//      (n / 8) max |second difference of the piece| <= (n / 2) M_g 4**-d (the
+//      control polygon's distance, Nairn, Peters and Lutterkamp, and the
+//      piece's second differences are 4**-d times blossoms of the curve's).
+//      Where that largest value is at an end of the piece, L already holds
+//      it (within 2**-35 M_g), so (n / 2) 4**-d > 2**-24 - 2**-34 and d <= 13;
+//      otherwise the piece holds a local maximum t_j of g (at most 10, one
+//      piece per depth each), and halving its parent set L within 684 M_g
+//      4**-d of g(t_j) (|g''| <= n (n - 1) 4 M_g), so (684 + n / 2) 4**-d >
+//      2**-24 - 2**-34 and d <= 16. So at most 2**17 pieces are halved, and
+//      neither cap is reached. For the rational curve the hull's excess is
+//      not bounded by a fixed power of the piece's length, and (c) is
+//      promised where the caps are not reached.
+//
+// Part C: the sides. x_max = the least single-precision value >= U (of g_k =
+// x_k + R_k), x_min = minus that for g_k = -x_k + R_k: (a) and (b) by A and
+// B, and (c): x_max - X_max <= (max g - X_max) + 2**-24 M_g + 2**-34 M_g + v
+// |x_max|, with max g - X_max <= max_t (g - x) <= max_t R(t) + 2**-49 M, at
+// most 217.4 v M (A1: the table's largest column, five points; A2 gives 41.1
+// v M, A3 83.3 v M + Z with Z <= 5 v M), so the side is within 220 v M <
+// 2**-15 M. A coordinate equal at
+// every control point, x_j = x_0: the exact curve's is x_0 throughout, and
+// x_0 +- max_k R_k bounds the call (sum R_k B_k, and the rational mean, stay
+// below max R_k). One control point: the call's point, which t plays no part
+// in (its basis value is 1 at every t), and the point itself; for weights
+// outside [2**-60, 2**60] the point alone.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,14 +183,14 @@ namespace {
 
 constexpr double unit = 0x1p-53;
 constexpr double single_unit = 0x1p-24;
-// Item 2 below: the allowance nu for the computed pieces' rounding.
+// B2: mu over M_g + |c|, the allowance for the computed pieces' rounding.
 constexpr double piece_allowance = 0x1p-37;
-// Item 3: the search's target above its best value.
+// B3: the candidate's margin over the best value found, over M_g.
 constexpr double search_target = 0x1p-24;
-// Item 3: the deepest pieces, after which a piece's hull bounds it.
+// B2, B3: the deepest pieces, whose hulls bound them.
 constexpr int polynomial_depth_cap = 60;
 constexpr int rational_depth_cap = 320;
-// Item 1: the closed route's bracket half-width.
+// B1: the half-width of the bracket around the derivative's turn.
 constexpr double bracket_half_width = 0x1p-26;
 // The weights within which the rational call's sums stay normal.
 constexpr double least_drawn_weight = 0x1p-60;
@@ -107,7 +274,7 @@ void rational_call_rounding(const RationalCurve &curve, const float *value,
 }
 
 // ---------------------------------------------------------------------------
-// Part B, item 1: the closed route for the polynomial curve of degree 1 to 3.
+// B1: the closed route for the polynomial curve of degree 1 to 3.
 
 // q(x) = sum d_i B_i(x) for two or three coefficients, x in [0, 1].
 double derivative_at(const double *d, int terms, double x) {
@@ -208,8 +375,7 @@ bool closed_upper_bound(const double *g, int n, double &upper) {
 }
 
 // ---------------------------------------------------------------------------
-// Part B, items 2 and 3: the search over pieces for any degree and the
-// rational curve.
+// B2, B3: the search over pieces, for any degree and the rational curve.
 
 // The homogeneous coefficients (X_i, w_i) of a piece, w_i = 1 for the
 // polynomial curve.
@@ -274,7 +440,8 @@ struct Search {
 };
 
 // Whether K = sum (X_i - c w_i + mu w_i) B_i is proven to be at most 0 on
-// the piece (item 2), so that the function is at most c there; `sample`
+// the piece (B2: T1, then T2), so that the function is at most c there;
+// `sample`
 // receives a value the function nearly takes in the piece, where the test
 // evaluates it.
 bool below(const Function &piece, int n, double c, double magnitude,
@@ -310,7 +477,7 @@ bool below(const Function &piece, int n, double c, double magnitude,
   const double rise = k[1].x - k[0].x;
   double v = rise / (rise + (k[n - 1].x - k[n].x));
   const double scale = 2.01 * magnitude + mu;
-  const double eps = (5.03 * n + 0.02) * unit;
+  const double eps = (5.03 * n + 4.0) * unit;
   for (int step = 0; step < 2; ++step) {
     const Evaluation e = evaluate(k, n, v);
     sample = c - mu + e.value / e.weight;
@@ -327,7 +494,7 @@ bool below(const Function &piece, int n, double c, double magnitude,
   return false;
 }
 
-// The hull bound of a piece (item 3).
+// The hull bound of a piece (B3).
 double hull_bound(const Function &piece, int n, double magnitude) {
   double largest = -infinity;
   for (int i = 0; i <= n; ++i)
@@ -349,7 +516,7 @@ int load(const double *record, int n, Function &piece) {
   return static_cast<int>(record[2 * n + 2]);
 }
 
-// An upper bound of the function (item 3), false with MemoryError pending.
+// An upper bound of the function (B3); false with MemoryError pending.
 bool searched_upper_bound(const Function &whole, int n, bool rational,
                           double magnitude, double &upper) {
   Search search{n, magnitude,

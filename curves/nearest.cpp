@@ -1,4 +1,87 @@
-// ARGUMENT PLACEHOLDER
+// The nearest point of a curve to a given point: [t, distance].
+//
+// What is guaranteed. Let D be the least distance from `point` to the exact
+// curve (pieces.h: real arithmetic on the converted control points and the
+// weights as read, t in [0, 1]) and M' the larger of M and the largest
+// magnitude of point's coordinates. Then t is a single-precision value in
+// [0, 1] whose exact curve point is within D + tolerance of `point`, and
+// `distance` is the distance from `point` to that curve point within 2**-40
+// M'. Every operation and the order of the search are fixed, so the result
+// depends on the arguments alone; a curve that is one point gives t = 0.
+// Refused (ValueError): a tolerance below 2**-20 M'; one that the search
+// cannot meet because a piece one single-precision step long (or 200
+// halvings deep) keeps a lower bound below the best distance less the
+// tolerance; one that needs more than 2**22 pieces. Neither of the last two
+// happens for the polynomial curve at a tolerance of 2**-14 M' or more, nor
+// for the rational one at 2**-14 rho M' or more, rho the largest weight over
+// the least (item 6).
+//
+// Why, on top of the argument of a curve's pieces (pieces.h), whose notation
+// it takes (u = 2**-53, n <= 19 the degree, item 2's chains of levels):
+//  1. The frame. Every coordinate is translated by -point and scaled by
+//     2**-e, where M' = f 2**e, f in [0.5, 1): the curve's exact points there
+//     are its own moved and scaled exactly, the point is the origin, and
+//     every coordinate of a control point, and so of every exact piece, is
+//     below M_t = 2. The subtraction rounds once (u |x - p| <= 2u M', that
+//     is at most u M_t in the frame), the scaling is exact but below 2**-1022
+//     (at most 2**-1075), and the rational curve's products with the scaled
+//     weights round once more. So item 2 holds with eps_0 = 3.02u instead of
+//     u: a chain of l levels has eps_l <= (3.02 + 5.03 l) u, and the computed
+//     piece's curve S~ is within E_l = 2.83 (3.02 + 5.03 l) u M_t of the
+//     exact piece S everywhere.
+//  2. Pieces. The piece on [a, b] is split at m, the single-precision value
+//     nearest (a + b) / 2 strictly inside, as item 2's split of [a, b] at m;
+//     a piece at depth d is chained over l = d n levels (depth at most 200).
+//     Its margin m_l = E_l + 200u (in the frame, M_t = 2 is taken as 2)
+//     covers item 1 and the rounding of the bounds of items 3 and 5.
+//  3. A lower bound of the distance from the origin to the exact piece. S~
+//     lies in the hull of X_i / w_i, each within 1.42u M_t of the computed
+//     P_i, so S is within E_l + 1.42u M_t of the hull of the P_i. For the
+//     segment sigma = [P_0, P_0 + fl(P_n - P_0)] and any point q of that
+//     hull, dist(q, sigma) <= max_i dist(P_i, sigma) (a convex function on
+//     a convex hull), so dist(0, q) >= dist(0, sigma) - max_i dist(P_i,
+//     sigma) (the chord bound). Computed, dist(0, sigma) is the distance to
+//     the point of parameter s~ = clamp(-P_0 . D / |D|**2), within 7.2u
+//     |P_0| of the best one over |D|, plus the roundings of forming that
+//     point and its length, at most 51u in all; each dist(P_i, sigma) is
+//     the distance to some point of sigma, at least dist(P_i, sigma), less
+//     44u of rounding. And |S(v) - S(0)| <= (b - a) S_f, S_f the speed bound
+//     of item 4 in the frame, so dist(0, S(v)) >= |S(0)| - (b - a) S_f (the
+//     disk bound). The piece's bound is the larger of the two, less m_l.
+//  4. The speed bound. Polynomial: C' = n sum (P_{i+1} - P_i) B_i of degree
+//     n - 1, so |C'| <= n max |P_{i+1} - P_i|. Rational: C' = (G'W - GW') /
+//     W**2 with G'W - GW' = n sum_{i,j} B_i^{n-1} B_j^n w_j (w_{i+1} (P_{i+1}
+//     - P_j) - w_i (P_i - P_j)), so |C'| <= n diam sum_i B_i^{n-1} (w_i +
+//     w_{i+1}) / W <= 2 n rho diam, diam the diagonal of the control points'
+//     box. Both are formed with their rounding (8u, 16u) added.
+//  5. The search. The best is the least upper bound found of the distance
+//     at a single-precision parameter: at t = 0, t = 1 and every split point
+//     m, the computed |P| of that point plus m_l (item 1 and the norm's
+//     rounding). Pieces are taken depth first from [0, 1], the half with the
+//     smaller bound first; a piece whose bound is at least best - tol_f is
+//     left, tol_f = tolerance 2**-e - 16u (the subtraction's rounding, u
+//     times at most 3, is inside the 16u), and so are the pieces it would
+//     split into. When the search ends every piece of [0, 1] has been left
+//     so, or is one step long or at the depth cap and is refused unless its
+//     bound too reaches best - tol_f. So D >= best - tol_f - 3u, and the
+//     exact point at the best parameter is within best <= D + tolerance.
+//  6. Never refused. A piece of length h <= h0 = (tol_f - 2 m_l) / S_f
+//     is left as soon as it is made: its start was offered with a bound at
+//     most |P_0| + m_l, and its disk bound is at least |P_0| - h S_f - m_l.
+//     Polynomial: S <= n 2 sqrt(2) M (1 + 10u) <= 53.76 M, so at tolerance >=
+//     2**-14 M', with 2 m_l 2**e <= 2**-34 M', h0 > 2**-19.75; a piece at
+//     depth d is at most 2**-d + 2**-24 long (each split point is within
+//     2**-25 of the middle), so no piece deeper than 19 is kept, at most
+//     2**20 pieces are looked at, and no piece one step long (at most 2**-24)
+//     or at the depth cap is ever kept. Rational: S <= 2 n rho 2 sqrt(2) M <=
+//     107.52 rho M, so at tolerance >= 2**-14 rho M' h0 > 2**-20.75, no piece
+//     deeper than 20 is kept and at most 2**21 are looked at.
+//  7. The distance. A pass at t from the frame's control points (item 2's
+//     pass at a single-precision parameter, l = n) gives the exact point
+//     within E_n + 1.42u M_t, and its length rounds by 2.1u of it: in all
+//     below 570u in the frame, 1140u M' < 2**-40 M' after the exact scaling
+//     back. Only where the distance exceeds the largest double does that
+//     scaling overflow, to inf, as math.hypot does.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,7 +100,7 @@ namespace {
 
 constexpr double unit = 0x1p-53;
 constexpr double tolerance_floor = 0x1p-20;
-// Item 5: the most pieces one search looks at, and the deepest.
+// Items 2 and 6: the most pieces one search looks at, and the deepest.
 constexpr std::size_t max_searched = std::size_t(1) << 22;
 constexpr int depth_cap = 200;
 
@@ -83,8 +166,7 @@ bool point_value(PyObject *point, double &x, double &y) {
 
 // --- The search ---
 
-// Item 2: the margin of a piece chained over `levels` levels, in the frame's
-// units.
+// Item 2: the margin of a piece chained over `levels` levels, in the frame.
 double margin_of(int levels) {
   return (5.66 * (3.02 + 5.03 * levels) + 200.0) * unit * (1.0 + 0x1p-20);
 }
@@ -146,7 +228,7 @@ double lower_bound(const Search &search, const Controls &piece, int levels,
   const double dy = py[n] - py[0];
   const double length2 = dx * dx + dy * dy;
   double off = 0.0;
-  for (int i = 1; i < n; ++i)
+  for (int i = 1; i <= n; ++i)
     off = std::max(
         off, segment_distance2(px[i], py[i], px[0], py[0], dx, dy, length2));
   const double chord =
@@ -287,7 +369,7 @@ double distance_at(const Controls &root, int n, float t, int exponent) {
   return std::ldexp(norm(left.x[n] / w, left.y[n] / w), exponent);
 }
 
-// The speed bound S of item 4, in the curve's units.
+// The speed bound of item 4, in the curve's units.
 template <bool rational>
 double speed_bound(const float *x, const float *y, const double *weights,
                    int n) {
@@ -372,7 +454,7 @@ PyObject *nearest(const float *x, const float *y, const double *weights,
   if (is_one_point(x, y, count))
     return nearest_list(0.0,
                         distance_at<rational>(search.root, n, 0.0f, exponent));
-  search.tolerance = std::ldexp(tolerance, -exponent);
+  search.tolerance = std::ldexp(tolerance, -exponent) - 16.0 * unit;
   search.speed = std::ldexp(speed_bound<rational>(x, y, weights, n), -exponent);
   switch (search_nearest<rational>(search)) {
   case Outcome::found:
