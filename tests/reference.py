@@ -740,6 +740,10 @@ def root_brackets(poly, depth=90):
                 brackets.append((Fraction(k, 1 << level), Fraction(k + 1, 1 << level)))
             continue
         left, right = _halves(b)
+        if left[-1] == 0:
+            # A root at the middle itself, which neither half holds inside.
+            middle = Fraction(2 * k + 1, 1 << (level + 1))
+            brackets.append((middle, middle))
         stack.append((2 * k + 1, level + 1, right))
         stack.append((2 * k, level + 1, left))
     return brackets
@@ -837,3 +841,126 @@ def least_distance(points, weights, point):
     w2 = _poly_mul(w, w)
     low, high = _extreme(top, w2, least ** 2, -1)
     return _sqrt_bounds(-high)[0], _sqrt_bounds(-low)[1]
+
+
+# The single calls' rounding, derived again from their arithmetic: for every
+# single-precision t in [0, 1], |call(t) - exact(t)| is at most sum_k R_k
+# B_k(t) (the rational call: sum_k R_k w_k B_k(t) / W(t)), with R_k given
+# here exactly (without the module's own rounding up and slack).
+
+SINGLE_UNIT = Fraction(1, 2**24)
+
+
+class _Bound:
+    """An intermediate of the closed forms' weights: its exact polynomial in
+    t and a polynomial bound of its computed value's error on [0, 1]."""
+
+    def __init__(self, exact, error):
+        self.exact, self.error = exact, error
+
+
+def _magnitude(poly, degree):
+    """|poly| on [0, 1], for a polynomial of one sign there."""
+    b = [sum(Fraction(math.comb(k, i), math.comb(degree, i)) *
+             (poly[i] if i < len(poly) else 0) for i in range(k + 1))
+         for k in range(degree + 1)]
+    if all(x >= 0 for x in b):
+        return poly
+    assert all(x <= 0 for x in b), "an intermediate changes sign"
+    return _poly_scale(poly, -1)
+
+
+def _operation(a, b, kind, degree, rounds=True):
+    v = SINGLE_UNIT
+    if kind == "*":
+        exact = _poly_mul(a.exact, b.exact)
+        error = _poly_add(_poly_add(_poly_mul(_magnitude(a.exact, degree), b.error),
+                                    _poly_mul(_magnitude(b.exact, degree), a.error)),
+                          _poly_mul(a.error, b.error))
+    else:
+        sign = 1 if kind == "+" else -1
+        exact = _poly_add(a.exact, _poly_scale(b.exact, sign))
+        error = _poly_add(a.error, b.error)
+    if rounds:
+        error = _poly_add(error, _poly_scale(
+            _poly_add(_magnitude(exact, degree), error), v))
+    return _Bound(exact, error)
+
+
+def _closed_form_weight_bounds(count):
+    """The weights of closed_form_weights in the module's grouping, products
+    by 2 and 4 exact."""
+    n = count - 1
+
+    def op(a, b, kind, rounds=True):
+        return _operation(a, b, kind, n, rounds)
+
+    def c(value):
+        return _Bound([Fraction(value)], [Fraction(0)])
+
+    t = _Bound([Fraction(0), Fraction(1)], [Fraction(0)])
+    t2 = op(t, t, "*")
+    t3 = op(t2, t, "*")
+    t4 = op(t3, t, "*")
+    if count == 2:
+        return [op(c(1), t, "-"), t]
+    if count == 3:
+        two_t = op(t, c(2), "*", False)
+        return [op(op(t2, two_t, "-"), c(1), "+"),
+                op(two_t, op(c(2), t2, "*", False), "-"), t2]
+    if count == 4:
+        three_t = op(t, c(3), "*")
+        return [op(op(op(op(c(3), t2, "*"), t3, "-"), three_t, "-"), c(1), "+"),
+                op(op(op(c(3), t3, "*"), op(c(6), t2, "*"), "-"), three_t, "+"),
+                op(op(c(3), t2, "*"), op(c(3), t3, "*"), "-"), t3]
+    four_t = op(t, c(4), "*", False)
+    return [
+        op(op(op(op(t4, op(c(4), t3, "*", False), "-"), op(c(6), t2, "*"), "+"),
+              four_t, "-"), c(1), "+"),
+        op(op(op(op(c(12), t3, "*"), op(c(4), t4, "*", False), "-"),
+              op(c(12), t2, "*"), "-"), four_t, "+"),
+        op(op(op(c(6), t4, "*"), op(c(12), t3, "*"), "-"), op(c(6), t2, "*"), "+"),
+        op(op(c(4), t3, "*", False), op(c(4), t4, "*", False), "-"),
+        t4,
+    ]
+
+
+_CLOSED_FORM_ROUNDING = {}
+
+
+def closed_form_rounding(count):
+    """rho[j][k]: the Bernstein coefficients, over |x_j|, of the bound of a
+    closed form's rounding (weights, products and sums)."""
+    if count not in _CLOSED_FORM_ROUNDING:
+        n, v = count - 1, SINGLE_UNIT
+        rows = []
+        for j, weight in enumerate(_closed_form_weight_bounds(count)):
+            basis = _bernstein_basis_poly(n, j)
+            assert _poly_add(weight.exact, _poly_scale(basis, -1)) == \
+                [0] * len(_poly_add(weight.exact, _poly_scale(basis, -1)))
+            sums = n if j <= 1 else n - j + 1
+            rho = _poly_add(weight.error, _poly_scale(
+                _poly_add(basis, weight.error), v * (1 + sums * (1 + v) ** (n + 1))))
+            rho = rho + [Fraction(0)] * (n + 1 - len(rho))
+            rows.append([sum(Fraction(math.comb(k, i), math.comb(n, i)) * rho[i]
+                             for i in range(k + 1)) for k in range(n + 1)])
+        _CLOSED_FORM_ROUNDING[count] = rows
+    return _CLOSED_FORM_ROUNDING[count]
+
+
+def call_rounding(values, weights=None):
+    """R_k for one coordinate's converted values (first order in the unit
+    and the closed forms' exact running bound; the module adds its rounding
+    up). For the rational call only where every weight lies in [2**-60,
+    2**60]; elsewhere None."""
+    n, v = len(values) - 1, SINGLE_UNIT
+    magnitudes = [abs(Fraction(x)) for x in values]
+    if weights is not None:
+        if not all(2.0**-60 <= w <= 2.0**60 for w in weights):
+            return None
+        return [(4 * n - 2 * k + 7) * v * magnitudes[k] for k in range(n + 1)]
+    if 2 <= len(values) <= 5:
+        rho = closed_form_rounding(len(values))
+        return [sum(rho[j][k] * magnitudes[j] for j in range(n + 1))
+                for k in range(n + 1)]
+    return [(2 * (n - k) + 3) * v * magnitudes[k] for k in range(n + 1)]
