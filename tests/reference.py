@@ -471,6 +471,21 @@ def converted_points(points):
     return [(coordinate(p[0]), coordinate(p[1])) for p in points]
 
 
+def weights_checks(points, weights):
+    """The rational functions' checks of a curve the single call took: at
+    least one control point, every weight within the drawn range."""
+    if not points:
+        raise PolylineValueError(
+            "a rational curve needs at least one control point to be drawn")
+    for index, w in enumerate(weights):
+        w = float(w)
+        if not (2.0**-126 <= w <= FLT_MAX):
+            raise PolylineValueError(
+                "weights must lie between 2**-126 and the largest "
+                "single-precision value to be drawn, not %r at index %d"
+                % (w, index))
+
+
 def polyline_checks(points, tolerance, weights=None):
     """The checks of the polyline functions after the parser's: the control
     points (and weights) as one call takes them (CurveError or the
@@ -485,16 +500,7 @@ def polyline_checks(points, tolerance, weights=None):
         raise PolylineValueError(
             "tolerance must be a positive finite number, not %r" % tolerance)
     if weights is not None:
-        if not points:
-            raise PolylineValueError(
-                "a rational curve needs at least one control point to be drawn")
-        for index, w in enumerate(weights):
-            w = float(w)
-            if not (2.0**-126 <= w <= FLT_MAX):
-                raise PolylineValueError(
-                    "weights must lie between 2**-126 and the largest "
-                    "single-precision value to be drawn, not %r at index %d"
-                    % (w, index))
+        weights_checks(points, weights)
     converted = converted_points(points)
     magnitude = max(max(abs(x), abs(y)) for x, y in converted)
     if tolerance < TOLERANCE_FLOOR * magnitude:
@@ -840,7 +846,7 @@ def least_distance(points, weights, point):
     top, w, least = squared_distance_polys(points, weights, point)
     w2 = _poly_mul(w, w)
     low, high = _extreme(top, w2, least ** 2, -1)
-    return _sqrt_bounds(-high)[0], _sqrt_bounds(-low)[1]
+    return _sqrt_bounds(max(-high, Fraction(0)))[0], _sqrt_bounds(-low)[1]
 
 
 # The single calls' rounding, derived again from their arithmetic: for every
@@ -964,3 +970,66 @@ def call_rounding(values, weights=None):
         return [sum(rho[j][k] * magnitudes[j] for j in range(n + 1))
                 for k in range(n + 1)]
     return [(2 * (n - k) + 3) * v * magnitudes[k] for k in range(n + 1)]
+
+
+
+# The checks of the box and nearest-point functions, after the parser's.
+
+class PointError(Exception):
+    """What the model expects the nearest-point functions' own error about
+    `point` to be: its class and text."""
+
+    def __init__(self, kind, text):
+        super().__init__(text)
+        self.kind, self.text = kind, text
+
+
+def bounds_checks(points, weights=None):
+    """The control points (and weights) as one call takes them, then the
+    weights' range."""
+    if weights is None:
+        bezier(0.0, points)
+    else:
+        rational_bezier(0.0, points, weights)
+        weights_checks(points, weights)
+
+
+def point_value(point):
+    """The point as the functions take it: a list or tuple of two items,
+    each converted by float(), x first, both finite."""
+    if not isinstance(point, (list, tuple)):
+        raise PointError(TypeError, "point must be a list or tuple of two "
+                         "numbers, not %s" % type(point).__name__)
+    if len(point) != 2:
+        raise PointError(TypeError, "point must be a list or tuple of two "
+                         "numbers, not a %s of %d items"
+                         % (type(point).__name__, len(point)))
+    x, y = point
+    x, y = float(x), float(y)
+    if not (math.isfinite(x) and math.isfinite(y)):
+        raise PointError(ValueError, "point must have finite coordinates, "
+                         "not [%r, %r]" % (x, y))
+    return x, y
+
+
+def nearest_checks(points, weights, point, tolerance):
+    """The checks after the parser's, in order (the tolerance is the double
+    the parser's "d" gave): the curve as one call takes it, the point, the
+    tolerance's value, the weights' range, the floor of 2**-20 M'. The
+    search's own refusals are not modelled."""
+    if weights is None:
+        bezier(0.0, points)
+    else:
+        rational_bezier(0.0, points, weights)
+    x, y = point_value(point)
+    if not (0.0 < tolerance < math.inf):
+        raise PolylineValueError(
+            "tolerance must be a positive finite number, not %r" % tolerance)
+    if weights is not None:
+        weights_checks(points, weights)
+    magnitude = max([abs(c) for p in converted_points(points) for c in p]
+                    + [abs(x), abs(y)])
+    if tolerance < TOLERANCE_FLOOR * magnitude:
+        raise PolylineValueError(
+            "tolerance %r is below 2**-20 of the largest coordinate magnitude "
+            "%r of the curve and the point" % (tolerance, float(magnitude)))

@@ -259,16 +259,12 @@ def parser_outcome(call, *args):
 
 
 def model_outcome(points, weights=None):
-    """The single call's checks, then the weights' range (the polyline's
-    words)."""
+    """reference.bounds_checks: the single call's checks, then the weights'
+    range (the polyline's words)."""
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", DeprecationWarning)
         try:
-            if weights is None:
-                reference.bezier(0.0, points)
-            else:
-                reference.rational_bezier(0.0, points, weights)
-                reference.polyline_checks(points, 1.0, weights)
+            reference.bounds_checks(points, weights)
         except CurveError as error:
             return GraphicsError, ("\n\nGraphicsError: %s" % error,)
         except PolylineValueError as error:

@@ -16,7 +16,8 @@ from hypothesis import strategies as st
 from Arcwright import GraphicsError, bezier_curve_nearest, bezier_curve_points
 from Arcwright import rational_bezier_curve_nearest
 import reference
-from reference import CurveError, PolylineValueError, converted_points
+from reference import CurveError, PointError, PolylineValueError
+from reference import converted_points
 from reference import exact_squared_distance, least_distance
 from values import Float, Index, Real
 
@@ -232,49 +233,27 @@ def outcome(call, *args):
 
 def model_outcome(points, weights, point, tolerance):
     """The checks in their order: the tolerance's conversion (the caller's),
-    the control points and weights as one call takes them, the point, the
-    tolerance's value, the weights' range, the floor."""
+    then reference.nearest_checks, whose coordinate errors are compared by
+    class, float()'s by class and text."""
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", DeprecationWarning)
-        return checked_outcome(points, weights, point, tolerance)
-
-
-def checked_outcome(points, weights, point, tolerance):
-    try:
-        if weights is None:
-            reference.bezier(0.0, points)
-        else:
-            reference.rational_bezier(0.0, points, weights)
-    except CurveError as error:
-        return GraphicsError, ("\n\nGraphicsError: %s" % error,)
-    except Exception as error:  # noqa: BLE001 - a conversion's error
-        return type(error), None
-    if not isinstance(point, (list, tuple)):
-        return TypeError, ("point must be a list or tuple of two numbers, not "
-                           "%s" % type(point).__name__)
-    if len(point) != 2:
-        return TypeError, ("point must be a list or tuple of two numbers, not "
-                           "a %s of %d items" % (type(point).__name__, len(point)))
-    try:
-        x, y = float(point[0]), float(point[1])
-    except Exception as error:  # noqa: BLE001 - float()'s own error
-        return type(error), str(error)
-    if not (math.isfinite(x) and math.isfinite(y)):
-        return ValueError, ("point must have finite coordinates, not [%r, %r]"
-                            % (x, y))
-    try:
-        reference.polyline_checks(points, tolerance, weights)
-    except PolylineValueError as error:
-        text = str(error)
-        if "below 2**-20" not in text and "segments" not in text:
-            return ValueError, text
-    except Exception as error:  # noqa: BLE001
-        return type(error), None
-    m = float(magnitude(points, (x, y)))
-    if tolerance < 2.0**-20 * m:
-        return ValueError, ("tolerance %r is below 2**-20 of the largest "
-                            "coordinate magnitude %r of the curve and the point"
-                            % (tolerance, m))
+        try:
+            if weights is None:
+                reference.bezier(0.0, points)
+            else:
+                reference.rational_bezier(0.0, points, weights)
+        except CurveError as error:
+            return GraphicsError, ("\n\nGraphicsError: %s" % error,)
+        except Exception as error:  # noqa: BLE001 - a coordinate's error
+            return type(error), None
+        try:
+            reference.nearest_checks(points, weights, point, tolerance)
+        except PolylineValueError as error:
+            return ValueError, str(error)
+        except PointError as error:
+            return error.kind, error.text
+        except Exception as error:  # noqa: BLE001 - float()'s own error
+            return type(error), str(error)
     return "value", None
 
 
