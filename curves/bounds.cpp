@@ -168,6 +168,7 @@
 // outside [2**-60, 2**60] the point alone.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "arguments.h"
@@ -503,17 +504,19 @@ double hull_bound(const Function &piece, int n, double magnitude) {
 }
 
 void store(const Function &piece, int n, int depth, double *record) {
-  for (int i = 0; i <= n; ++i) {
+  const auto terms = static_cast<std::size_t>(n) + 1;
+  for (std::size_t i = 0; i < terms; ++i) {
     record[2 * i] = piece.term[i].x;
     record[2 * i + 1] = piece.term[i].y;
   }
-  record[2 * n + 2] = depth;
+  record[2 * terms] = depth;
 }
 
 int load(const double *record, int n, Function &piece) {
-  for (int i = 0; i <= n; ++i)
+  const auto terms = static_cast<std::size_t>(n) + 1;
+  for (std::size_t i = 0; i < terms; ++i)
     piece.term[i] = {record[2 * i], record[2 * i + 1]};
-  return static_cast<int>(record[2 * n + 2]);
+  return static_cast<int>(record[2 * terms]);
 }
 
 // An upper bound of the function (B3); false with MemoryError pending.

@@ -84,6 +84,7 @@
 //     scaling overflow, to inf, as math.hypot does.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "arguments.h"
@@ -259,7 +260,7 @@ std::size_t record_size(int n) {
 
 void store(const Controls &piece, int n, float a, float b, double bound,
            int depth, double *record) {
-  const int m = n + 1;
+  const std::ptrdiff_t m = n + 1;
   std::copy(piece.x, piece.x + m, record);
   std::copy(piece.y, piece.y + m, record + m);
   std::copy(piece.w, piece.w + m, record + 2 * m);
@@ -277,7 +278,7 @@ struct Loaded {
 };
 
 Loaded load(const double *record, int n, Controls &piece) {
-  const int m = n + 1;
+  const std::ptrdiff_t m = n + 1;
   std::copy(record, record + m, piece.x);
   std::copy(record + m, record + 2 * m, piece.y);
   std::copy(record + 2 * m, record + 3 * m, piece.w);
