@@ -18,6 +18,7 @@ from hypothesis import strategies as st
 from Arcwright import GraphicsError, bezier_curve_bounds, bezier_curve_points
 from Arcwright import rational_bezier_curve_bounds, rational_bezier_curve_points
 import reference
+from outcomes import outcome
 from reference import CurveError, PolylineValueError, call_rounding
 from reference import converted_points, exact_box, shifted_extreme
 
@@ -247,17 +248,6 @@ def test_sampling_misses_what_the_box_holds():
     assert Fraction(bezier_curve_bounds(points)[2]) >= exact
 
 
-def parser_outcome(call, *args):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        try:
-            return "value", call(*args)
-        except GraphicsError as error:
-            return GraphicsError, error.args
-        except Exception as error:  # noqa: BLE001 - compared by the caller
-            return type(error), str(error)
-
-
 def model_outcome(points, weights=None):
     """reference.bounds_checks: the single call's checks, then the weights'
     range (the polyline's words)."""
@@ -280,7 +270,7 @@ def model_outcome(points, weights=None):
     [[0, 0], [1, 1], [2, 2], [3, 3], [4, 4], [5, None]],
 ])
 def test_bezier_refusals_are_the_single_calls(points):
-    got = parser_outcome(bezier_curve_bounds, points)
+    got = outcome(bezier_curve_bounds, points)
     expected = model_outcome(points)
     assert got[0] == expected[0]
     if expected[1] is not None:
@@ -295,7 +285,7 @@ def test_bezier_refusals_are_the_single_calls(points):
     ([[0, 0], [5, 5]], [math.nan, 1.0]), ([[0, "x"], [5, 5]], [1.0, -1.0]),
 ])
 def test_rational_refusals_in_order(points, weights):
-    got = parser_outcome(rational_bezier_curve_bounds, points, weights)
+    got = outcome(rational_bezier_curve_bounds, points, weights)
     expected = model_outcome(points, weights)
     assert got[0] == expected[0]
     if expected[1] is not None:

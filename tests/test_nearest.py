@@ -16,6 +16,7 @@ from hypothesis import strategies as st
 from Arcwright import GraphicsError, bezier_curve_nearest, bezier_curve_points
 from Arcwright import rational_bezier_curve_nearest
 import reference
+from outcomes import outcome, parser_double
 from reference import CurveError, PointError, PolylineValueError
 from reference import converted_points
 from reference import exact_squared_distance, least_distance
@@ -210,25 +211,6 @@ def test_the_rational_tolerance_grows_with_the_weights_ratio():
     # Mirrored, the arc lies near t = 0, where the parameters are dense.
     mirrored = rational_bezier_curve_nearest(points, weights[::-1], point, 0.01)
     check_nearest(points, weights[::-1], point, 0.01, mirrored)
-
-
-def parser_double(value):
-    import ctypes
-    convert = ctypes.pythonapi.PyFloat_AsDouble
-    convert.restype = ctypes.c_double
-    convert.argtypes = [ctypes.py_object]
-    return convert(value)
-
-
-def outcome(call, *args):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        try:
-            return "value", call(*args)
-        except GraphicsError as error:
-            return GraphicsError, error.args
-        except Exception as error:  # noqa: BLE001 - compared by the caller
-            return type(error), str(error)
 
 
 def model_outcome(points, weights, point, tolerance):
