@@ -62,6 +62,11 @@ CASES = [
      [0, 990]),
     ("rational cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]],
      [2.0, 0.5, 3.0, 1.0], [400, -100]),
+    # Weights 2000 apart: the speed bound must take their ratio, or a piece
+    # holding the nearest point is wrongly left.
+    ("rational, weights far apart", [[429, -802], [-792, 230], [-341, 943],
+                                     [-317, 382]], [0.05, 20.0, 0.05, 0.01],
+     [-121, 1163]),
 ]
 IDS = [case[0] for case in CASES]
 
@@ -95,7 +100,7 @@ def check_nearest(points, weights, point, tolerance, result):
     assert (max(near - allowance, 0)) ** 2 <= squared <= (near + allowance) ** 2
 
 
-@pytest.mark.parametrize("share", [2**-14, 2**-20, 2**-6])
+@pytest.mark.parametrize("share", [2**-14, 2**-20, 2**-8])
 @pytest.mark.parametrize("name, points, weights, point", CASES, ids=IDS)
 def test_within_the_tolerance_of_the_least_distance(name, points, weights,
                                                     point, share):
