@@ -11,7 +11,8 @@ timed as a plain call f(a0, a1, ...) of variables, so that nothing is folded
 at compile time.
 
 Each capability's rows live in a module of their own beside this one
-(evaluation, sampling, into_buffer, rational, colours, polyline), listed in
+(evaluation, sampling, into_buffer, rational, colours, polyline, bounds,
+nearest), listed in
 CAPABILITIES in the order of the table. Each has rows(context), yielding its
 rows (their form is in context.py) from the floor and the peers that a
 context.Context holds. This script keeps the timing, the tables, the plots,
@@ -22,13 +23,18 @@ against bezier_curve_points at the polyline's own parameters (their floor);
 the segment counts of benchmarks/flattening.py set the polyline functions
 against a greedy reference, Wang's uniform count and midpoint subdivision.
 
+The box and nearest-point rows (bounds, nearest) are also timed in a section
+of their own against bezier_curve_points at 100 parameters and one single
+call, with their ratios.
+
 Run: python3 benchmarks/run.py [--rounds N] [--before FILE] [--polyline]
-[--update-readme]
+[--boxes] [--update-readme]
 Writes benchmarks/results.md, benchmarks/results.json and, with matplotlib,
 benchmarks/bezier.png, and the polyline section, at the end of
 benchmarks/results.md, in benchmarks/polyline.json and benchmarks/polyline.png. --before takes the
 results.json of an earlier run (another build, the same machine) and shows
-its module times beside these. --polyline runs the polyline section alone.
+its module times beside these. --polyline runs the polyline section alone,
+--boxes the section of boxes and nearest points alone.
 """
 
 import argparse
@@ -38,9 +44,11 @@ import os
 import platform
 import timeit
 
+import bounds
 import colours
 import evaluation
 import into_buffer
+import nearest
 import polyline
 import rational
 import sampling
@@ -51,9 +59,12 @@ TABLE_START = "<!-- benchmark table start -->"
 TABLE_END = "<!-- benchmark table end -->"
 POLYLINE_START = "<!-- polyline table start -->"
 POLYLINE_END = "<!-- polyline table end -->"
+BOXES_START = "<!-- boxes table start -->"
+BOXES_END = "<!-- boxes table end -->"
 
 # The table's rows come in this order.
-CAPABILITIES = [evaluation, sampling, into_buffer, rational, colours, polyline]
+CAPABILITIES = [evaluation, sampling, into_buffer, rational, colours, polyline,
+                bounds, nearest]
 
 
 def rows(context):
@@ -256,6 +267,30 @@ def polyline_section(options, context):
     return body
 
 
+def boxes_section(options, context):
+    """The box and nearest-point rows, with the ratios the issue set them:
+    within the time of 100 sampled parameters, the cubic's box within three
+    single calls."""
+    all_rows = list(bounds.rows(context)) + list(nearest.rows(context))
+    best = measure(all_rows, options.rounds, options.seconds)
+    lines = ["| case | module ns | 100 parameters ns | module / 100 parameters "
+             "| one call ns | module / one call |", "|---|---|---|---|---|---|"]
+    for (_, label, _), times in zip(all_rows, best):
+        module = times["module"]
+        single = times.get("one call")
+        lines.append("| %s | %.0f | %.0f | %.2f | %s | %s |" % (
+            label, module, times["100 parameters"],
+            module / times["100 parameters"],
+            "%.0f" % single if single else "",
+            "%.2f" % (module / single) if single else ""))
+    header = "%s %s on %s, best of %d rounds\n\n" % (
+        platform.python_implementation(), platform.python_version(),
+        platform.machine(), options.rounds)
+    body = header + "\n".join(lines)
+    print(body)
+    return body
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=7)
@@ -264,12 +299,25 @@ def main():
     parser.add_argument("--before", help="results.json of an earlier run")
     parser.add_argument("--polyline", action="store_true",
                         help="the polyline section alone")
+    parser.add_argument("--boxes", action="store_true",
+                        help="the section of boxes and nearest points alone")
     parser.add_argument("--update-readme", action="store_true")
     options = parser.parse_args()
 
     context = Context()
+    if options.boxes:
+        boxes_body = boxes_section(options, context)
+        if options.update_readme:
+            with open(README, encoding="utf-8") as source:
+                text = source.read()
+            with open(README, "w", encoding="utf-8") as target:
+                target.write(replace_between(text, BOXES_START, BOXES_END,
+                                             boxes_body))
+            print("updated", os.path.abspath(README))
+        return
     polyline_body = polyline_section(options, context)
-    replacements = [(POLYLINE_START, POLYLINE_END, polyline_body)]
+    replacements = [(POLYLINE_START, POLYLINE_END, polyline_body),
+                    (BOXES_START, BOXES_END, boxes_section(options, context))]
     if not options.polyline:
         replacements.append(main_table(options, context))
     # results.md holds the polyline section after the main table.

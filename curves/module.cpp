@@ -77,6 +77,33 @@ PyMethodDef curve_methods[] = {
      "calculates the vertices of a polyline within tolerance of the rational "
      "bezier curve for control_points & weights, the rational bezier curve at "
      "every point t of rational_bezier_curve_polyline_parameters"},
+    {"bezier_curve_bounds", quorvane::method_table_entry(bezier_curve_bounds),
+     METH_FASTCALL | METH_KEYWORDS,
+     "bezier_curve_bounds(control_points): calculates [x_min, y_min, x_max, "
+     "y_max], a box that holds the bezier curve for control_points and every "
+     "point bezier_curve gives, each side within 2**-15 of the largest "
+     "coordinate magnitude from the curve's extreme on that side"},
+    {"rational_bezier_curve_bounds",
+     quorvane::method_table_entry(rational_bezier_curve_bounds),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rational_bezier_curve_bounds(control_points, weights): calculates "
+     "[x_min, y_min, x_max, y_max], a box that holds the rational bezier "
+     "curve for control_points & weights and every point "
+     "rational_bezier_curve gives, each side within 2**-15 of the largest "
+     "coordinate magnitude from the curve's extreme on that side"},
+    {"bezier_curve_nearest", quorvane::method_table_entry(bezier_curve_nearest),
+     METH_FASTCALL | METH_KEYWORDS,
+     "bezier_curve_nearest(control_points, point, tolerance): calculates "
+     "[t, distance], a parameter t whose point of the bezier curve for "
+     "control_points is within tolerance of the nearest to point, and its "
+     "distance from point"},
+    {"rational_bezier_curve_nearest",
+     quorvane::method_table_entry(rational_bezier_curve_nearest),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rational_bezier_curve_nearest(control_points, weights, point, "
+     "tolerance): calculates [t, distance], a parameter t whose point of the "
+     "rational bezier curve for control_points & weights is within tolerance "
+     "of the nearest to point, and its distance from point"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -3,7 +3,9 @@ Pillow is installed), and print a few of the values behind it.
 
 Every curve is drawn as the polyline Arcwright gives for a tolerance, each of
 its chords within that distance of the exact curve, with the fewest segments
-it finds, and coloured with the hex text of a Tintwell colour. Run:
+it finds, and coloured with the hex text of a Tintwell colour; around each
+curve, dotted, the box Arcwright proves holds it, and from a few points a
+line to the curve's point nearest them. Run:
 python3 examples/showcase.py [output.svg]
 """
 
@@ -18,6 +20,40 @@ WIDTH, HEIGHT = 960, 640
 # Pixels: every chord of every curve is within this of the exact curve.
 TOLERANCE = 0.25
 GREY = Tintwell.ColourRGB(170, 170, 170)
+BOX = Tintwell.ColourHex(b"#93a1a1")
+PICK = Tintwell.ColourHex(b"#073642")
+# Points whose nearest curve point is drawn: (row of the wave, x, y), and
+# one inside the rational arch with its inner weights 0.25.
+PICKED = [(3, 150, 255), (3, 330, 250), (4, 260, 450)]
+ARCH_PICK = (810, 330)
+
+
+def counted(count, noun):
+    return "%d %s%s" % (count, noun, "" if count == 1 else "s")
+
+
+def box_outline(points, weights=None):
+    """The box of a curve as a closed polyline."""
+    if weights is None:
+        x0, y0, x1, y1 = Arcwright.bezier_curve_bounds(points)
+    else:
+        x0, y0, x1, y1 = Arcwright.rational_bezier_curve_bounds(points, weights)
+    return [[x0, y0], [x1, y0], [x1, y1], [x0, y1], [x0, y0]]
+
+
+def nearest_shapes(x, y, points, weights=None):
+    """A line from (x, y) to the curve's point nearest it, and a mark at
+    each end."""
+    if weights is None:
+        t, _ = Arcwright.bezier_curve_nearest(points, [x, y], TOLERANCE)
+        px, py = Arcwright.bezier_curve(t, points)
+    else:
+        t, _ = Arcwright.rational_bezier_curve_nearest(points, weights, [x, y],
+                                                       TOLERANCE)
+        px, py = Arcwright.rational_bezier_curve(t, points, weights)
+    return [("line", [[x, y], [px, py]], PICK, 1, False),
+            ("rect", x - 3, y - 3, 6, PICK),
+            ("rect", px - 3, py - 3, 6, PICK)]
 
 
 def wave(count, left, top, width, height):
@@ -34,6 +70,8 @@ def shapes():
     """The picture as plain shapes: ("line", points, colour, width, dashed),
     ("rect", x, y, size, colour) and ("text", x, y, text)."""
     drawn = []
+    outlines = []
+    waves = []
     curve_colours = [
         Tintwell.ColourRGB(220, 50, 47),
         Tintwell.ColourCMYK(100, 40, 0, 10),
@@ -44,12 +82,14 @@ def shapes():
     for row, (count, colour) in enumerate(zip([2, 3, 5, 12, 20], curve_colours)):
         top = 30 + row * 84
         points = wave(count, 40, top, 420, 56)
+        waves.append(points)
         drawn.append(("line", points, GREY, 1, True))
         polyline = Arcwright.bezier_curve_polyline(points, TOLERANCE)
         drawn.append(("line", polyline, colour, 3, False))
-        drawn.append(("text", 480, top + 34, "%d control points, %s %s, %d "
-                      "segments" % (count, type(colour).__name__,
-                                    colour.colour, len(polyline) - 1)))
+        drawn.append(("text", 480, top + 34, "%d control points, %s %s, %s"
+                      % (count, type(colour).__name__, colour.colour,
+                         counted(len(polyline) - 1, "segment"))))
+        outlines.append(("line", box_outline(points), BOX, 1, True))
 
     arch = [[680, 420], [700, 40], [920, 40], [940, 420]]
     drawn.append(("line", arch, GREY, 1, True))
@@ -61,9 +101,12 @@ def shapes():
         drawn.append(("line", polyline, colour, 2, False))
         drawn.append(("rect", 700, 452 + 22 * k, 14, colour))
         drawn.append(("text", 722, 464 + 22 * k, "rational, inner weights %g, "
-                      "%d segments" % (middle, len(polyline) - 1)))
+                      "%s" % (middle, counted(len(polyline) - 1, "segment"))))
+        outlines.append(("line", box_outline(arch, weights), BOX, 1, True))
     drawn.append(("text", 480, 620, "every curve a polyline within %g px of "
                   "the exact curve" % TOLERANCE))
+    drawn.append(("text", 480, 600, "dotted: the box that holds each curve; "
+                  "lines: nearest points"))
 
     swatches = [
         Tintwell.ColourRGB(255, 128, 0),
@@ -78,6 +121,10 @@ def shapes():
         drawn.append(("rect", x, 470, 64, swatch))
         drawn.append(("text", x, 556, swatch.colour))
         drawn.append(("text", x, 576, type(swatch).__name__))
+    drawn += outlines
+    for row, x, y in PICKED:
+        drawn += nearest_shapes(x, y, waves[row])
+    drawn += nearest_shapes(*ARCH_PICK, arch, [1.0, 0.25, 0.25, 1.0])
     return drawn
 
 
@@ -141,6 +188,10 @@ def main():
           Arcwright.rational_bezier_curve(0.5, [[0, 0], [10, 10], [20, 0]], [1.0, 2.0, 1.0]))
     print("bezier_curve_polyline_parameters([[0, 0], [10, 5], [20, 0]], 0.25) =",
           Arcwright.bezier_curve_polyline_parameters([[0, 0], [10, 5], [20, 0]], 0.25))
+    print("bezier_curve_bounds([[0, 0], [10, 5], [20, 0]]) =",
+          Arcwright.bezier_curve_bounds([[0, 0], [10, 5], [20, 0]]))
+    print("bezier_curve_nearest([[0, 0], [10, 5], [20, 0]], [10, 0], 0.01) =",
+          Arcwright.bezier_curve_nearest([[0, 0], [10, 5], [20, 0]], [10, 0], 0.01))
     cmyk = Tintwell.ColourCMYK(50, 0, 100, 0)
     print("ColourCMYK(50, 0, 100, 0) =", (cmyk.red, cmyk.green, cmyk.blue), cmyk.colour)
 

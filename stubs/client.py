@@ -50,8 +50,19 @@ def curves() -> List[float]:
     arc_ts = Arcwright.rational_bezier_curve_polyline_parameters(
         [[10, 0], [10, 10], [0, 10]], [1.0, 0.7, 1.0], 0.25
     )
+    box: List[float] = Arcwright.bezier_curve_bounds([[0, 0], [10, 5], [20, 0]])
+    arc_box = Arcwright.rational_bezier_curve_bounds(
+        [[10, 0], [10, 10], [0, 10]], [1.0, 0.7, 1.0]
+    )
+    picked: List[float] = Arcwright.bezier_curve_nearest(
+        [[0, 0], [10, 5], [20, 0]], (10, 1.5), 0.01
+    )
+    arc_picked = Arcwright.rational_bezier_curve_nearest(
+        [[10, 0], [10, 10], [0, 10]], [1.0, 0.7, 1.0], [0.5, Index()], 1
+    )
     flat = [value for points in (sampled, buffered, generated, drawn, arc)
-            for p in points for value in p] + ts + arc_ts + list(written) + [
+            for p in points for value in p] + ts + arc_ts + list(written) + \
+        box + arc_box + picked + arc_picked + [
         float(v) for v in viewed.tolist()]
     try:
         Arcwright.bezier_curve(0.5, [])
@@ -78,6 +89,14 @@ def wrong_curves() -> None:
     Arcwright.bezier_curve_polyline([[0, 0]], tolerance=0.5)  # type: ignore[call-arg]
     Arcwright.rational_bezier_curve_polyline([[0, 0]], [1.0])  # type: ignore[call-arg]
     vertex: float = Arcwright.bezier_curve_polyline([[0, 0]], 1.0)[0]  # type: ignore[assignment]
+    Arcwright.bezier_curve_bounds([[0, 0]], 1.0)  # type: ignore[call-arg]
+    Arcwright.rational_bezier_curve_bounds([[0, 0]])  # type: ignore[call-arg]
+    side: int = Arcwright.bezier_curve_bounds([[0, 0]])[0]  # type: ignore[assignment]
+    Arcwright.bezier_curve_nearest([[0, 0]], 5, 1.0)  # type: ignore[arg-type]
+    Arcwright.bezier_curve_nearest([[0, 0]], {1, 2}, 1.0)  # type: ignore[arg-type]
+    Arcwright.bezier_curve_nearest([[0, 0]], (1, 2, 3), 1.0)  # type: ignore[arg-type]
+    Arcwright.bezier_curve_nearest([[0, 0]], [0, 0], tolerance=1.0)  # type: ignore[call-arg]
+    Arcwright.rational_bezier_curve_nearest([[0, 0]], [1.0], [0, 0])  # type: ignore[call-arg]
 
 
 def colours() -> List[str]:

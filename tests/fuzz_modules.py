@@ -2,7 +2,8 @@
 """Coverage-guided differential fuzzing of Arcwright and Tintwell.
 
 Each input from libFuzzer is decoded into one call of a curve function
-(sampling, also into buffers of every kind, single or polyline), a
+(sampling, also into buffers of every kind, single or polyline, boxes and
+nearest points), a
 combinatorics function or a colour type, built from structured values:
 parameters of every kind (regular, subnormal, huge, infinite, NaN, ints,
 bools, subclasses, objects with __float__ or __index__), control points of
@@ -24,6 +25,7 @@ libFuzzer counts their own branches.
 """
 
 import math
+from fractions import Fraction
 import os
 import struct
 import sys
@@ -315,6 +317,8 @@ def modelled(compute):
         return ("own", ValueError, str(error))
     except model.PolylineValueError as error:
         return ("own", ValueError, str(error))
+    except model.PointError as error:
+        return ("own", error.kind, error.text)
     except OwnError as error:
         return ("own", error.kind, error.text)
     except Exception as error:  # noqa: BLE001 - the interpreter's error
@@ -582,6 +586,133 @@ def fuzz_polyline(fdp):
     check(description, got, expected)
 
 
+def check_box(description, box, points, weights):
+    """A box the model accepts: four single-precision values; for small
+    curves every side holds the exact extreme's enclosure, within 2**-15 M,
+    and a few of the call's points lie in it."""
+    if not (type(box) is list and len(box) == 4
+            and all(type(v) is float and model.f32(v) == v for v in box)
+            and box[0] <= box[2] and box[1] <= box[3]):
+        raise Mismatch("%s: box %s" % (description, shown(box)))
+    ts = [0.0, 0.25, 0.5, 1.0]
+    drawn = weights is None or all(2.0**-60 <= w <= 2.0**60 for w in weights)
+    if drawn:
+        sample = (model.bezier_points(ts, points) if weights is None
+                  else model.rational_bezier_points(ts, points, weights))
+        for x, y in sample:
+            if not (box[0] <= x <= box[2] and box[1] <= y <= box[3]):
+                raise Mismatch("%s: the call's point %s outside %s"
+                               % (description, shown([x, y]), shown(box)))
+    if len(points) <= 4:
+        magnitude = max(abs(c) for p in model.converted_points(points)
+                        for c in p)
+        for side, (low, high) in enumerate(model.exact_box(points, weights)):
+            value = Fraction(box[side])
+            held = value <= low if side < 2 else value >= high
+            gap = (high - value) if side < 2 else (value - low)
+            if not held or gap > magnitude * Fraction(1, 2**15):
+                raise Mismatch("%s: side %d of %s against [%s, %s]"
+                               % (description, side, shown(box), float(low),
+                                  float(high)))
+
+
+def fuzz_bounds(fdp):
+    rational = fdp.ConsumeBool()
+    count = fdp.ConsumeIntInRange(0, 21)
+    points = control_points(fdp, count)
+    weights = weights_for(fdp, count) if rational else None
+    name = "rational_bezier_curve_bounds" if rational else "bezier_curve_bounds"
+    args = [points] + ([weights] if rational else [])
+    if fdp.ConsumeIntInRange(0, 40) == 0:
+        args = args[:-1] if fdp.ConsumeBool() else args + [None]
+    description = "%s(*%s)" % (name, shown(args))
+
+    def compute():
+        if len(args) != (2 if rational else 1):
+            raise TypeError("count")
+        model.bounds_checks(points, weights)
+
+    expected = modelled(compute)
+    got = run(getattr(Arcwright, name), args)
+    if expected[0] == "value" and got[0] == "value":
+        check_box(description, got[1], points, weights)
+        return
+    check(description, got, expected)
+
+
+def point_argument(fdp):
+    kind = fdp.ConsumeIntInRange(0, 9)
+    if kind <= 4:
+        return [fdp.ConsumeFloatInRange(-3000.0, 3000.0),
+                fdp.ConsumeFloatInRange(-3000.0, 3000.0)]
+    if kind == 5:
+        return (any_float(fdp), fdp.ConsumeIntInRange(-(2**70), 2**70))
+    if kind == 6:
+        return [parameter(fdp), coordinate(fdp)]
+    if kind == 7:
+        return [any_float(fdp)] * fdp.ConsumeIntInRange(0, 3)
+    return fdp.PickValueInList([5, None, "xy", {1, 2}, ["1.5", "2"],
+                                ["x", 1], (1e308, -1e308), [10**400, 0]])
+
+
+def check_nearest(description, result, points, weights, point, tolerance):
+    """[t, distance]: t single precision in [0, 1], the distance a float;
+    for small curves, t's exact point within the tolerance of the least
+    distance and the distance its own within 2**-40 M'."""
+    if not (type(result) is list and len(result) == 2
+            and all(type(v) is float for v in result)
+            and model.f32(result[0]) == result[0] and 0.0 <= result[0] <= 1.0):
+        raise Mismatch("%s: result %s" % (description, shown(result)))
+    if len(points) > 4:
+        return
+    x, y = float(point[0]), float(point[1])
+    low, _ = model.least_distance(points, weights, (x, y))
+    squared = model.exact_squared_distance(points, weights, (x, y), result[0])
+    magnitude = max([abs(c) for p in model.converted_points(points) for c in p]
+                    + [abs(x), abs(y)])
+    allowance = Fraction(magnitude) / 2**40
+    near = Fraction(result[1]) if math.isfinite(result[1]) else None
+    if (squared > (low + Fraction(tolerance)) ** 2 or near is None
+            or not (max(near - allowance, 0) ** 2 <= squared
+                    <= (near + allowance) ** 2)):
+        raise Mismatch("%s: %s against a least distance of %s"
+                       % (description, shown(result), float(low)))
+
+
+def fuzz_nearest(fdp):
+    rational = fdp.ConsumeBool()
+    count = fdp.ConsumeIntInRange(0, 21)
+    points = control_points(fdp, count)
+    weights = weights_for(fdp, count) if rational else None
+    point = point_argument(fdp)
+    limit = tolerance(fdp)
+    name = ("rational_bezier_curve_nearest" if rational
+            else "bezier_curve_nearest")
+    args = [points] + ([weights] if rational else []) + [point, limit]
+    if fdp.ConsumeIntInRange(0, 40) == 0:
+        args = args[:-1] if fdp.ConsumeBool() else args + [None]
+    description = "%s(*%s)" % (name, shown(args))
+
+    def compute():
+        if len(args) != (4 if rational else 3):
+            raise TypeError("count")
+        converted = convert_tolerance(limit)
+        model.nearest_checks(points, weights, point, converted)
+        return converted
+
+    expected = modelled(compute)
+    got = run(getattr(Arcwright, name), args)
+    if expected[0] == "value" and got[0] == "error" and \
+            type(got[1]) is ValueError and ("finer than" in str(got[1]) or
+                                             "pieces" in str(got[1])):
+        # The search's own refusals, which the model does not reproduce.
+        return
+    if expected[0] == "value" and got[0] == "value":
+        check_nearest(description, got[1], points, weights, point, expected[1])
+        return
+    check(description, got, expected)
+
+
 COLOUR_KEYWORDS = {
     "Colour": ("red", "green", "blue"),
     "ColourRGB": ("red", "green", "blue"),
@@ -650,7 +781,7 @@ def fuzz_colour(fdp):
 
 
 TARGETS = [fuzz_combinatorics, fuzz_curve, fuzz_curve, fuzz_polyline,
-           fuzz_colour]
+           fuzz_colour, fuzz_bounds, fuzz_nearest]
 
 
 def test_one_input(data):

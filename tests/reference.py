@@ -471,6 +471,21 @@ def converted_points(points):
     return [(coordinate(p[0]), coordinate(p[1])) for p in points]
 
 
+def weights_checks(points, weights):
+    """The rational functions' checks of a curve the single call took: at
+    least one control point, every weight within the drawn range."""
+    if not points:
+        raise PolylineValueError(
+            "a rational curve needs at least one control point to be drawn")
+    for index, w in enumerate(weights):
+        w = float(w)
+        if not (2.0**-126 <= w <= FLT_MAX):
+            raise PolylineValueError(
+                "weights must lie between 2**-126 and the largest "
+                "single-precision value to be drawn, not %r at index %d"
+                % (w, index))
+
+
 def polyline_checks(points, tolerance, weights=None):
     """The checks of the polyline functions after the parser's: the control
     points (and weights) as one call takes them (CurveError or the
@@ -485,16 +500,7 @@ def polyline_checks(points, tolerance, weights=None):
         raise PolylineValueError(
             "tolerance must be a positive finite number, not %r" % tolerance)
     if weights is not None:
-        if not points:
-            raise PolylineValueError(
-                "a rational curve needs at least one control point to be drawn")
-        for index, w in enumerate(weights):
-            w = float(w)
-            if not (2.0**-126 <= w <= FLT_MAX):
-                raise PolylineValueError(
-                    "weights must lie between 2**-126 and the largest "
-                    "single-precision value to be drawn, not %r at index %d"
-                    % (w, index))
+        weights_checks(points, weights)
     converted = converted_points(points)
     magnitude = max(max(abs(x), abs(y)) for x, y in converted)
     if tolerance < TOLERANCE_FLOOR * magnitude:
@@ -599,3 +605,431 @@ def polyline_within(points, parameters, tolerance, weights=None):
         if verdict is not True:
             return k, verdict
     return None
+
+
+# --- boxes and nearest points, in exact arithmetic ---
+#
+# The exact curve's coordinates, weight and squared distance are polynomials
+# in t with rational coefficients (monomial lists of Fractions). Every
+# extreme of a coordinate, and every least distance, lies at t = 0, t = 1 or
+# a root of a derivative's numerator N; the roots are bracketed by Bernstein
+# subdivision with Descartes' rule of signs in integers, so that outside the
+# brackets N keeps its sign and the function is monotone there.
+
+def _poly_add(a, b):
+    size = max(len(a), len(b))
+    return [(a[i] if i < len(a) else 0) + (b[i] if i < len(b) else 0)
+            for i in range(size)]
+
+
+def _poly_scale(a, c):
+    return [c * x for x in a]
+
+
+def _poly_mul(a, b):
+    out = [Fraction(0)] * (len(a) + len(b) - 1)
+    for i, x in enumerate(a):
+        if x:
+            for j, y in enumerate(b):
+                out[i + j] += x * y
+    return out
+
+
+def _poly_derivative(a):
+    return [i * a[i] for i in range(1, len(a))] or [Fraction(0)]
+
+
+def _poly_value(a, t):
+    value = Fraction(0)
+    for c in reversed(a):
+        value = value * t + c
+    return value
+
+
+def _bernstein_basis_poly(n, i):
+    poly = [Fraction(math.comb(n, i))]
+    for _ in range(i):
+        poly = _poly_mul(poly, [Fraction(0), Fraction(1)])
+    for _ in range(n - i):
+        poly = _poly_mul(poly, [Fraction(1), Fraction(-1)])
+    return poly
+
+
+def bernstein_poly(coefficients):
+    """sum c_i B_i(t) in the monomial basis."""
+    n = len(coefficients) - 1
+    out = [Fraction(0)]
+    for i, c in enumerate(coefficients):
+        out = _poly_add(out, _poly_scale(_bernstein_basis_poly(n, i), Fraction(c)))
+    return out
+
+
+def _to_bernstein(a):
+    """Monomial to Bernstein coefficients on [0, 1], as integers with the
+    same signs (a positive common factor taken out)."""
+    d = len(a) - 1
+    b = [sum(Fraction(math.comb(k, i), math.comb(d, i)) * a[i]
+             for i in range(k + 1)) for k in range(d + 1)]
+    scale = 1
+    for x in b:
+        scale = scale * x.denominator // math.gcd(scale, x.denominator)
+    return [int(x * scale) for x in b]
+
+
+def _halves(b):
+    """de Casteljau at 1/2 on integer Bernstein coefficients: both halves,
+    each scaled by a positive power of two."""
+    d = len(b) - 1
+    level = list(b)
+    left, right = [level[0] << d], [level[-1] << d]
+    for r in range(1, d + 1):
+        level = [level[j] + level[j + 1] for j in range(d - r + 1)]
+        left.append(level[0] << (d - r))
+        right.append(level[-1] << (d - r))
+    return left, right[::-1]
+
+
+def _variations(b):
+    signs = [x > 0 for x in b if x != 0]
+    return sum(1 for p, q in zip(signs, signs[1:]) if p != q)
+
+
+def _sign_at(integers, k, level):
+    """The sign of the integer polynomial at k / 2**level: homogeneous
+    Horner, sum c_i k**i q**(d - i) with q = 2**level."""
+    q = 1 << level
+    d = len(integers) - 1
+    value = integers[d]
+    power = 1
+    for i in range(d - 1, -1, -1):
+        power *= q
+        value = value * k + integers[i] * power
+    return (value > 0) - (value < 0)
+
+
+def root_brackets(poly, depth=90):
+    """Intervals (a, b) of width at most 2**-depth, a and b dyadic Fractions,
+    outside which the polynomial has no root in (0, 1); None when it is
+    identically zero."""
+    while len(poly) > 1 and poly[-1] == 0:
+        poly = poly[:-1]
+    if all(c == 0 for c in poly):
+        return None
+    if len(poly) == 1:
+        return []
+    scale = 1
+    for c in poly:
+        scale = scale * Fraction(c).denominator // math.gcd(scale, Fraction(c).denominator)
+    integers = [int(Fraction(c) * scale) for c in poly]
+    brackets = []
+    stack = [(0, 0, _to_bernstein(poly))]
+    while stack:
+        k, level, b = stack.pop()
+        v = _variations(b)
+        if v == 0:
+            continue
+        if level >= depth:
+            brackets.append((Fraction(k, 1 << level), Fraction(k + 1, 1 << level)))
+            continue
+        if v == 1 and b[0] != 0 and b[-1] != 0:
+            # One simple root inside: bisect by sign.
+            low_sign = (b[0] > 0) - (b[0] < 0)
+            while level < depth:
+                k, level = 2 * k, level + 1
+                middle = _sign_at(integers, k + 1, level)
+                if middle == 0:
+                    brackets.append((Fraction(k + 1, 1 << level),) * 2)
+                    break
+                if middle == low_sign:
+                    k += 1
+            else:
+                brackets.append((Fraction(k, 1 << level), Fraction(k + 1, 1 << level)))
+            continue
+        left, right = _halves(b)
+        if left[-1] == 0:
+            # A root at the middle itself, which neither half holds inside.
+            middle = Fraction(2 * k + 1, 1 << (level + 1))
+            brackets.append((middle, middle))
+        stack.append((2 * k + 1, level + 1, right))
+        stack.append((2 * k, level + 1, left))
+    return brackets
+
+
+def _largest_bernstein(poly):
+    """An upper bound of |poly| on [0, 1]: its largest Bernstein
+    coefficient's magnitude."""
+    d = len(poly) - 1
+    return max(abs(sum(Fraction(math.comb(k, i), math.comb(d, i)) * poly[i]
+                       for i in range(k + 1))) for k in range(d + 1))
+
+
+def exact_curve_polys(points, weights=None):
+    """The numerators G_x, G_y and the denominator W of the exact curve, as
+    monomial polynomials, and the least weight."""
+    converted = converted_points(points)
+    ws = [Fraction(1)] * len(converted) if weights is None else [Fraction(w) for w in weights]
+    gx = bernstein_poly([w * Fraction(x) for (x, _), w in zip(converted, ws)])
+    gy = bernstein_poly([w * Fraction(y) for (_, y), w in zip(converted, ws)])
+    return gx, gy, bernstein_poly(ws), min(ws)
+
+
+def _extreme(numerator, weight, least, sign):
+    """An enclosure (low, high) of the largest value over [0, 1] of
+    sign * numerator / weight."""
+    def value(t):
+        return sign * _poly_value(numerator, t) / _poly_value(weight, t)
+
+    derivative = _poly_add(_poly_mul(_poly_derivative(numerator), weight),
+                           _poly_scale(_poly_mul(numerator, _poly_derivative(weight)), -1))
+    ends = max(value(Fraction(0)), value(Fraction(1)))
+    slope = _largest_bernstein(derivative) / least ** 2
+    # Brackets narrow enough that the slope moves the value by at most
+    # 2**-60 of the function's own size.
+    size = max([abs(value(Fraction(0))), abs(value(Fraction(1))), Fraction(1)])
+    depth = max(60, 60 + (slope / size).numerator.bit_length()
+                - (slope / size).denominator.bit_length() + 1)
+    brackets = root_brackets(derivative, depth)
+    if brackets is None:
+        return ends, ends
+    low = high = ends
+    for a, b in brackets:
+        at = value(a)
+        low, high = max(low, at), max(high, at + slope * (b - a))
+    return low, high
+
+
+def exact_box(points, weights=None):
+    """Enclosures of the exact curve's extremes: ((x_min low, high),
+    (y_min ...), (x_max ...), (y_max ...)), each a pair of Fractions."""
+    gx, gy, w, least = exact_curve_polys(points, weights)
+    x_high = _extreme(gx, w, least, 1)
+    y_high = _extreme(gy, w, least, 1)
+    x_low = _extreme(gx, w, least, -1)
+    y_low = _extreme(gy, w, least, -1)
+    return ((-x_low[1], -x_low[0]), (-y_low[1], -y_low[0]), x_high, y_high)
+
+
+def shifted_extreme(coefficients, weights=None):
+    """An enclosure of the largest value over [0, 1] of sum c_i w_i B_i /
+    sum w_i B_i, for exact coefficients c_i."""
+    ws = [Fraction(1)] * len(coefficients) if weights is None else [Fraction(w) for w in weights]
+    numerator = bernstein_poly([Fraction(c) * w for c, w in zip(coefficients, ws)])
+    return _extreme(numerator, bernstein_poly(ws), min(ws), 1)
+
+
+def _sqrt_bounds(q):
+    """Fractions a <= sqrt(q) <= b for a Fraction q >= 0, within 2**-64
+    relatively."""
+    n, d = q.numerator, q.denominator
+    shift = 64 + max(0, (d.bit_length() - n.bit_length()) // 2 + 1)
+    root = math.isqrt(n * d << (2 * shift))
+    return Fraction(root, d << shift), Fraction(root + 1, d << shift)
+
+
+def squared_distance_polys(points, weights, point):
+    gx, gy, w, least = exact_curve_polys(points, weights)
+    px, py = Fraction(point[0]), Fraction(point[1])
+    ex = _poly_add(gx, _poly_scale(w, -px))
+    ey = _poly_add(gy, _poly_scale(w, -py))
+    return _poly_add(_poly_mul(ex, ex), _poly_mul(ey, ey)), w, least
+
+
+def exact_squared_distance(points, weights, point, t):
+    top, w, _ = squared_distance_polys(points, weights, point)
+    t = Fraction(t)
+    return _poly_value(top, t) / _poly_value(w, t) ** 2
+
+
+def least_distance(points, weights, point):
+    """An enclosure (low, high) of the least distance from `point` to the
+    exact curve, as Fractions."""
+    top, w, least = squared_distance_polys(points, weights, point)
+    w2 = _poly_mul(w, w)
+    low, high = _extreme(top, w2, least ** 2, -1)
+    return _sqrt_bounds(max(-high, Fraction(0)))[0], _sqrt_bounds(-low)[1]
+
+
+# The single calls' rounding, derived again from their arithmetic: for every
+# single-precision t in [0, 1], |call(t) - exact(t)| is at most sum_k R_k
+# B_k(t) (the rational call: sum_k R_k w_k B_k(t) / W(t)), with R_k given
+# here exactly (without the module's own rounding up and slack).
+
+SINGLE_UNIT = Fraction(1, 2**24)
+
+
+class _Bound:
+    """An intermediate of the closed forms' weights: its exact polynomial in
+    t and a polynomial bound of its computed value's error on [0, 1]."""
+
+    def __init__(self, exact, error):
+        self.exact, self.error = exact, error
+
+
+def _magnitude(poly, degree):
+    """|poly| on [0, 1], for a polynomial of one sign there."""
+    b = [sum(Fraction(math.comb(k, i), math.comb(degree, i)) *
+             (poly[i] if i < len(poly) else 0) for i in range(k + 1))
+         for k in range(degree + 1)]
+    if all(x >= 0 for x in b):
+        return poly
+    assert all(x <= 0 for x in b), "an intermediate changes sign"
+    return _poly_scale(poly, -1)
+
+
+def _operation(a, b, kind, degree, rounds=True):
+    v = SINGLE_UNIT
+    if kind == "*":
+        exact = _poly_mul(a.exact, b.exact)
+        error = _poly_add(_poly_add(_poly_mul(_magnitude(a.exact, degree), b.error),
+                                    _poly_mul(_magnitude(b.exact, degree), a.error)),
+                          _poly_mul(a.error, b.error))
+    else:
+        sign = 1 if kind == "+" else -1
+        exact = _poly_add(a.exact, _poly_scale(b.exact, sign))
+        error = _poly_add(a.error, b.error)
+    if rounds:
+        error = _poly_add(error, _poly_scale(
+            _poly_add(_magnitude(exact, degree), error), v))
+    return _Bound(exact, error)
+
+
+def _closed_form_weight_bounds(count):
+    """The weights of closed_form_weights in the module's grouping, products
+    by 2 and 4 exact."""
+    n = count - 1
+
+    def op(a, b, kind, rounds=True):
+        return _operation(a, b, kind, n, rounds)
+
+    def c(value):
+        return _Bound([Fraction(value)], [Fraction(0)])
+
+    t = _Bound([Fraction(0), Fraction(1)], [Fraction(0)])
+    t2 = op(t, t, "*")
+    t3 = op(t2, t, "*")
+    t4 = op(t3, t, "*")
+    if count == 2:
+        return [op(c(1), t, "-"), t]
+    if count == 3:
+        two_t = op(t, c(2), "*", False)
+        return [op(op(t2, two_t, "-"), c(1), "+"),
+                op(two_t, op(c(2), t2, "*", False), "-"), t2]
+    if count == 4:
+        three_t = op(t, c(3), "*")
+        return [op(op(op(op(c(3), t2, "*"), t3, "-"), three_t, "-"), c(1), "+"),
+                op(op(op(c(3), t3, "*"), op(c(6), t2, "*"), "-"), three_t, "+"),
+                op(op(c(3), t2, "*"), op(c(3), t3, "*"), "-"), t3]
+    four_t = op(t, c(4), "*", False)
+    return [
+        op(op(op(op(t4, op(c(4), t3, "*", False), "-"), op(c(6), t2, "*"), "+"),
+              four_t, "-"), c(1), "+"),
+        op(op(op(op(c(12), t3, "*"), op(c(4), t4, "*", False), "-"),
+              op(c(12), t2, "*"), "-"), four_t, "+"),
+        op(op(op(c(6), t4, "*"), op(c(12), t3, "*"), "-"), op(c(6), t2, "*"), "+"),
+        op(op(c(4), t3, "*", False), op(c(4), t4, "*", False), "-"),
+        t4,
+    ]
+
+
+_CLOSED_FORM_ROUNDING = {}
+
+
+def closed_form_rounding(count):
+    """rho[j][k]: the Bernstein coefficients, over |x_j|, of the bound of a
+    closed form's rounding (weights, products and sums)."""
+    if count not in _CLOSED_FORM_ROUNDING:
+        n, v = count - 1, SINGLE_UNIT
+        rows = []
+        for j, weight in enumerate(_closed_form_weight_bounds(count)):
+            basis = _bernstein_basis_poly(n, j)
+            assert _poly_add(weight.exact, _poly_scale(basis, -1)) == \
+                [0] * len(_poly_add(weight.exact, _poly_scale(basis, -1)))
+            sums = n if j <= 1 else n - j + 1
+            rho = _poly_add(weight.error, _poly_scale(
+                _poly_add(basis, weight.error), v * (1 + sums * (1 + v) ** (n + 1))))
+            rho = rho + [Fraction(0)] * (n + 1 - len(rho))
+            rows.append([sum(Fraction(math.comb(k, i), math.comb(n, i)) * rho[i]
+                             for i in range(k + 1)) for k in range(n + 1)])
+        _CLOSED_FORM_ROUNDING[count] = rows
+    return _CLOSED_FORM_ROUNDING[count]
+
+
+def call_rounding(values, weights=None):
+    """R_k for one coordinate's converted values (first order in the unit
+    and the closed forms' exact running bound; the module adds its rounding
+    up). For the rational call only where every weight lies in [2**-60,
+    2**60]; elsewhere None."""
+    n, v = len(values) - 1, SINGLE_UNIT
+    magnitudes = [abs(Fraction(x)) for x in values]
+    if weights is not None:
+        if not all(2.0**-60 <= w <= 2.0**60 for w in weights):
+            return None
+        return [(4 * n - 2 * k + 7) * v * magnitudes[k] for k in range(n + 1)]
+    if 2 <= len(values) <= 5:
+        rho = closed_form_rounding(len(values))
+        return [sum(rho[j][k] * magnitudes[j] for j in range(n + 1))
+                for k in range(n + 1)]
+    return [(2 * (n - k) + 3) * v * magnitudes[k] for k in range(n + 1)]
+
+
+
+# The checks of the box and nearest-point functions, after the parser's.
+
+class PointError(Exception):
+    """What the model expects the nearest-point functions' own error about
+    `point` to be: its class and text."""
+
+    def __init__(self, kind, text):
+        super().__init__(text)
+        self.kind, self.text = kind, text
+
+
+def bounds_checks(points, weights=None):
+    """The control points (and weights) as one call takes them, then the
+    weights' range."""
+    if weights is None:
+        bezier(0.0, points)
+    else:
+        rational_bezier(0.0, points, weights)
+        weights_checks(points, weights)
+
+
+def point_value(point):
+    """The point as the functions take it: a list or tuple of two items,
+    each converted by float(), x first, both finite."""
+    if not isinstance(point, (list, tuple)):
+        raise PointError(TypeError, "point must be a list or tuple of two "
+                         "numbers, not %s" % type(point).__name__)
+    if len(point) != 2:
+        raise PointError(TypeError, "point must be a list or tuple of two "
+                         "numbers, not a %s of %d items"
+                         % (type(point).__name__, len(point)))
+    x, y = point
+    x, y = float(x), float(y)
+    if not (math.isfinite(x) and math.isfinite(y)):
+        raise PointError(ValueError, "point must have finite coordinates, "
+                         "not [%r, %r]" % (x, y))
+    return x, y
+
+
+def nearest_checks(points, weights, point, tolerance):
+    """The checks after the parser's, in order (the tolerance is the double
+    the parser's "d" gave): the curve as one call takes it, the point, the
+    tolerance's value, the weights' range, the floor of 2**-20 M'. The
+    search's own refusals are not modelled."""
+    if weights is None:
+        bezier(0.0, points)
+    else:
+        rational_bezier(0.0, points, weights)
+    x, y = point_value(point)
+    if not (0.0 < tolerance < math.inf):
+        raise PolylineValueError(
+            "tolerance must be a positive finite number, not %r" % tolerance)
+    if weights is not None:
+        weights_checks(points, weights)
+    magnitude = max([abs(c) for p in converted_points(points) for c in p]
+                    + [abs(x), abs(y)])
+    if tolerance < TOLERANCE_FLOOR * magnitude:
+        raise PolylineValueError(
+            "tolerance %r is below 2**-20 of the largest coordinate magnitude "
+            "%r of the curve and the point" % (tolerance, float(magnitude)))

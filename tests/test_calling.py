@@ -16,6 +16,8 @@ from Arcwright import rational_bezier_curve
 from Arcwright import bezier_curve_polyline, bezier_curve_polyline_parameters
 from Arcwright import rational_bezier_curve_polyline
 from Arcwright import rational_bezier_curve_polyline_parameters
+from Arcwright import bezier_curve_bounds, rational_bezier_curve_bounds
+from Arcwright import bezier_curve_nearest, rational_bezier_curve_nearest
 from values import Float, Index, Int, Real, Text
 from reference import bits, same_point
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
@@ -165,6 +167,27 @@ def test_exact_ints_match_the_parser_path(call, args):
         (rational_bezier_curve_polyline, "OOd", (POINTS, WEIGHTS, "x")),
         (rational_bezier_curve_polyline, "OOd", (POINTS, WEIGHTS, Float(0.25))),
         (rational_bezier_curve_polyline, "OOd", (POINTS, WEIGHTS, 1.0, 2)),
+        (bezier_curve_bounds, "O", ()),
+        (bezier_curve_bounds, "O", (POINTS, 1)),
+        (rational_bezier_curve_bounds, "OO", (POINTS,)),
+        (rational_bezier_curve_bounds, "OO", (POINTS, WEIGHTS, 1)),
+        (bezier_curve_nearest, "OOd", (POINTS, [1, 1])),
+        (bezier_curve_nearest, "OOd", (POINTS, [1, 1], "1")),
+        (bezier_curve_nearest, "OOd", (POINTS, [1, 1], 10**400)),
+        (bezier_curve_nearest, "OOd", (POINTS, [1, 1], Real(0.5))),
+        (bezier_curve_nearest, "OOd", (POINTS, [1, 1], Index(2))),
+        (bezier_curve_nearest, "OOd", (POINTS, [1, 1], Float(0.5))),
+        (bezier_curve_nearest, "OOd", (POINTS, [1, 1], 3)),
+        # The parser's error for the tolerance comes before any test of the
+        # control points or the point.
+        (bezier_curve_nearest, "OOd", (1.5, "x", None)),
+        (bezier_curve_nearest, "OOd", (POINTS, [1, 1], 0.5, 1)),
+        (rational_bezier_curve_nearest, "OOOd", (POINTS, WEIGHTS, [1, 1])),
+        (rational_bezier_curve_nearest, "OOOd", (POINTS, WEIGHTS, [1, 1], "x")),
+        (rational_bezier_curve_nearest, "OOOd",
+         (POINTS, WEIGHTS, [1, 1], Float(0.25))),
+        (rational_bezier_curve_nearest, "OOOd", (1.5, 2.5, 5, 3j)),
+        (rational_bezier_curve_nearest, "OOOd", (POINTS, WEIGHTS, [1, 1], 1.0, 2)),
     ],
 )
 def test_arguments_are_the_parsers(call, format, args):
@@ -192,6 +215,10 @@ GOOD_ARGUMENTS = {
     "bezier_curve_polyline": (POINTS, 0.5),
     "rational_bezier_curve_polyline_parameters": (POINTS, WEIGHTS, 0.5),
     "rational_bezier_curve_polyline": (POINTS, WEIGHTS, 0.5),
+    "bezier_curve_bounds": (POINTS,),
+    "rational_bezier_curve_bounds": (POINTS, WEIGHTS),
+    "bezier_curve_nearest": (POINTS, [1, 1], 0.5),
+    "rational_bezier_curve_nearest": (POINTS, WEIGHTS, [1, 1], 0.5),
 }
 
 

@@ -48,6 +48,25 @@ DOCS = {
     "polyline within tolerance of the rational bezier curve for "
     "control_points & weights, the rational bezier curve at every point t of "
     "rational_bezier_curve_polyline_parameters",
+    "bezier_curve_bounds": "bezier_curve_bounds(control_points): calculates "
+    "[x_min, y_min, x_max, y_max], a box that holds the bezier curve for "
+    "control_points and every point bezier_curve gives, each side within "
+    "2**-15 of the largest coordinate magnitude from the curve's extreme on "
+    "that side",
+    "rational_bezier_curve_bounds": "rational_bezier_curve_bounds("
+    "control_points, weights): calculates [x_min, y_min, x_max, y_max], a box "
+    "that holds the rational bezier curve for control_points & weights and "
+    "every point rational_bezier_curve gives, each side within 2**-15 of the "
+    "largest coordinate magnitude from the curve's extreme on that side",
+    "bezier_curve_nearest": "bezier_curve_nearest(control_points, point, "
+    "tolerance): calculates [t, distance], a parameter t whose point of the "
+    "bezier curve for control_points is within tolerance of the nearest to "
+    "point, and its distance from point",
+    "rational_bezier_curve_nearest": "rational_bezier_curve_nearest("
+    "control_points, weights, point, tolerance): calculates [t, distance], a "
+    "parameter t whose point of the rational bezier curve for control_points "
+    "& weights is within tolerance of the nearest to point, and its distance "
+    "from point",
 }
 
 
@@ -104,6 +123,11 @@ def test_raised_class_is_the_published_one():
         ("rational_bezier_curve_polyline_parameters", ([[0, 0]], [1.0]),
          {"tolerance": 1.0}),
         ("rational_bezier_curve_polyline", ([[0, 0]], [1.0]),
+         {"tolerance": 1.0}),
+        ("bezier_curve_bounds", (), {"control_points": [[0, 0]]}),
+        ("rational_bezier_curve_bounds", ([[0, 0]],), {"weights": [1.0]}),
+        ("bezier_curve_nearest", ([[0, 0]], [0, 0]), {"tolerance": 1.0}),
+        ("rational_bezier_curve_nearest", ([[0, 0]], [1.0], [0, 0]),
          {"tolerance": 1.0}),
     ],
 )

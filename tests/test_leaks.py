@@ -18,6 +18,8 @@ from Arcwright import rational_bezier_curve_points_into
 from Arcwright import bezier_curve_polyline, bezier_curve_polyline_parameters
 from Arcwright import rational_bezier_curve_polyline
 from Arcwright import rational_bezier_curve_polyline_parameters
+from Arcwright import bezier_curve_bounds, rational_bezier_curve_bounds
+from Arcwright import bezier_curve_nearest, rational_bezier_curve_nearest
 from array import array
 from values import Float, Index, Int
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
@@ -213,6 +215,40 @@ CASES = [
      ([], [], 1.0), {}, ValueError),
     ("rational polyline estimate", rational_bezier_curve_polyline,
      ([[0, 0], [500, 500], [1000, 0]], [1e30, 1.0, 1e30], 0.5), {}, ValueError),
+    ("bounds", bezier_curve_bounds, (SIX,), {}, None),
+    ("bounds closed form", bezier_curve_bounds,
+     ([[0, 0], [300, 900], [700, -900], [1000, 0]],), {}, None),
+    ("bounds float coordinate", bezier_curve_bounds, ([[1.5, 2], [3, 4]],), {},
+     None),
+    ("bounds bad curve", bezier_curve_bounds, ((),), {}, E),
+    ("bounds count", bezier_curve_bounds, (SIX, 1), {}, TypeError),
+    ("rational bounds", rational_bezier_curve_bounds,
+     ([[0, 0], [10, 10], [20, 0]], [1.0, 2.0, 1.0]), {}, None),
+    ("rational bounds one point", rational_bezier_curve_bounds,
+     ([[3, 4]], [2.5]), {}, None),
+    ("rational bounds weight", rational_bezier_curve_bounds,
+     ([[0, 0]], [0.0]), {}, ValueError),
+    ("nearest", bezier_curve_nearest, (SIX, [1.5, Float(2.5)], 0.25), {}, None),
+    ("nearest tuple point", bezier_curve_nearest,
+     ([[0, 0], [300, 900], [700, -900], [1000, 0]], (500, Index(100)), 1.0),
+     {}, None),
+    ("nearest point type", bezier_curve_nearest, (SIX, 5, 1.0), {}, TypeError),
+    ("nearest point item", bezier_curve_nearest, (SIX, [1, "x"], 1.0), {},
+     ValueError),
+    ("nearest point finite", bezier_curve_nearest, (SIX, [1, math.inf], 1.0),
+     {}, ValueError),
+    ("nearest tolerance", bezier_curve_nearest, (SIX, [1, 1], -1.0), {},
+     ValueError),
+    ("nearest parser", bezier_curve_nearest, (SIX, [1, 1], "x"), {},
+     TypeError),
+    ("rational nearest", rational_bezier_curve_nearest,
+     ([[1000, 0], [1000, 1000], [0, 1000]], [1.0, 0.75, 1.0], [0, 0], 1.0), {},
+     None),
+    ("rational nearest unresolvable", rational_bezier_curve_nearest,
+     ([[0, 0], [1000, 1000], [2000, 0]], [1e12, 1e6, 1.0], [1800, 100], 0.01),
+     {}, ValueError),
+    ("rational nearest empty", rational_bezier_curve_nearest,
+     ([], [], [0, 0], 1.0), {}, ValueError),
     ("Colour", Colour, (1, 2, 3), {}, None),
     ("ColourRGB", ColourRGB, (), {"blue": 300}, None),
     ("ColourCMYK", ColourCMYK, (10, 20, 30, 40), {}, None),
@@ -271,7 +307,9 @@ def test_reference_counts_are_unchanged(
               rational_bezier_curve_points_into)
     polylines = (bezier_curve_polyline, bezier_curve_polyline_parameters,
                  rational_bezier_curve_polyline,
-                 rational_bezier_curve_polyline_parameters)
+                 rational_bezier_curve_polyline_parameters,
+                 bezier_curve_bounds, rational_bezier_curve_bounds,
+                 bezier_curve_nearest, rational_bezier_curve_nearest)
     # The control points: after the parameter, or first.
     points = args[1:2] if call in curves else args[:1] if call in polylines \
         else ()

@@ -3,7 +3,6 @@
 piece by piece in exact arithmetic, with vertices that are the sampling
 functions' points bit for bit, and refusals in order."""
 
-import ctypes
 import math
 import struct
 import warnings
@@ -18,6 +17,7 @@ from Arcwright import bezier_curve_polyline, bezier_curve_polyline_parameters
 from Arcwright import rational_bezier_curve_points, rational_bezier_curve_polyline
 from Arcwright import rational_bezier_curve_polyline_parameters
 import reference
+from outcomes import outcome, parser_double
 from reference import PolylineValueError, CurveError, polyline_within
 from reference import same_points, segment_estimate
 from values import Float, Index, Real
@@ -184,25 +184,6 @@ def test_a_hair_below_the_deviation_is_two_segments(c, d, k):
     assert len(bezier_curve_polyline_parameters(points, below)) >= 3
     above = next_double(float(exact), math.inf) * (1 + 2**-30)
     assert bezier_curve_polyline_parameters(points, above) == [0.0, 1.0]
-
-
-def parser_double(value):
-    """The tolerance as the parser's "d" converts it, with its errors."""
-    convert = ctypes.pythonapi.PyFloat_AsDouble
-    convert.restype = ctypes.c_double
-    convert.argtypes = [ctypes.py_object]
-    return convert(value)
-
-
-def outcome(call, *args):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        try:
-            return "value", call(*args)
-        except GraphicsError as error:
-            return GraphicsError, error.args
-        except Exception as error:  # noqa: BLE001 - compared by the caller
-            return type(error), str(error)
 
 
 def model_outcome(points, tolerance, weights=None):

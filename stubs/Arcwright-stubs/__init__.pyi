@@ -7,6 +7,7 @@ from typing import (
     SupportsFloat,
     SupportsIndex,
     SupportsInt,
+    Tuple,
     TypeVar,
     Union,
 )
@@ -116,3 +117,40 @@ def rational_bezier_curve_polyline(
 ) -> List[List[float]]:
     """The vertices [x, y] of that polyline: rational_bezier_curve_points at
     rational_bezier_curve_polyline_parameters."""
+
+def bezier_curve_bounds(control_points: List[List[_Coordinate]], /) -> List[float]:
+    """[x_min, y_min, x_max, y_max], single-precision values: a box that
+    holds the exact Bezier curve and every point bezier_curve gives for t in
+    [0, 1], each side within 2**-15 of the largest coordinate magnitude from
+    the curve's extreme on that side."""
+
+def rational_bezier_curve_bounds(
+    control_points: List[List[_Coordinate]], weights: List[float], /
+) -> List[float]:
+    """The same for the rational Bezier curve (rational_bezier_curve's points
+    where every weight lies between 2**-60 and 2**60); the weights must lie
+    between 2**-126 and the largest single-precision value."""
+
+# A point's coordinates convert as float() converts them.
+_PointCoordinate = Union[SupportsFloat, SupportsIndex]
+_Point = Union[List[_PointCoordinate], Tuple[_PointCoordinate, _PointCoordinate]]
+
+def bezier_curve_nearest(
+    control_points: List[List[_Coordinate]],
+    point: _Point,
+    tolerance: _Tolerance,
+    /,
+) -> List[float]:
+    """[t, distance]: a single-precision t in [0, 1] whose point of the exact
+    Bezier curve is within tolerance of the least distance to point, and
+    that point's distance from point."""
+
+def rational_bezier_curve_nearest(
+    control_points: List[List[_Coordinate]],
+    weights: List[float],
+    point: _Point,
+    tolerance: _Tolerance,
+    /,
+) -> List[float]:
+    """The same for the rational Bezier curve; the weights must lie between
+    2**-126 and the largest single-precision value."""
