@@ -77,12 +77,17 @@
 #include <cstddef>
 #include <limits>
 
+#include "compat.h"
 #include "prepared_curves.h"
 
 namespace arcwright {
 
 // K, the sampling nodes of item 3 of the argument above.
 constexpr int node_count = 8;
+// The inner nodes, two to a DoublePair (the last pair's second lane is the
+// basis rows' padding).
+constexpr int node_pairs = node_count / 2;
+static_assert(node_count % 2 == 0, "the inner nodes and a pad fill pairs");
 // 1 / (8 K**2), exact.
 constexpr double node_slack = 1.0 / (8.0 * node_count * node_count);
 // The most pieces any work on a curve's pieces goes to.
@@ -117,11 +122,16 @@ void binomials_of(int degree, double *binomial);
 
 // B_i(k / K) for every index i and inner node k = 1 .. K - 1 of one
 // degree, in double (at the end nodes B_i is 0 or 1).
-struct NodeBasis {
-  double value[max_control_points][node_count - 1];
+struct alignas(16) NodeBasis {
+  // Rows padded to an even count with a 0, for the pairs of ratio_bounds.
+  double value[max_control_points][node_count];
 };
 
 void fill_node_basis(int degree, const double *binomial, NodeBasis &basis);
+
+// The node basis of a degree as fill_node_basis forms it from binomials_of,
+// formed once.
+const NodeBasis &node_basis(int degree);
 
 // The first degree + 1 control points of `from` into `to`.
 template <bool rational>
@@ -132,8 +142,7 @@ void copy_controls(const Controls &from, int degree, Controls &to) {
     std::copy(from.w, from.w + degree + 1, to.w);
 }
 
-// A point of a de Casteljau level, as an (x, y) pair: each level reads whole
-// pairs that the level before wrote.
+// A point of a de Casteljau level, as an (x, y) pair.
 struct alignas(16) Pair {
   double x;
   double y;
@@ -146,48 +155,22 @@ inline Pair combine(double alpha, const Pair &p, double beta, const Pair &q) {
 
 // One de Casteljau pass over `from` with the weights alpha and beta: `left`
 // receives the left part and `right` the right part (`right` may be `from`).
-// Each level is formed two points at a time, each point from the level
-// before: the arithmetic of every point is the same as one at a time.
+// Every point of a level is alpha p + beta q of two points of the level
+// before, coordinate by coordinate; the pass is unrolled for each degree
+// (pieces.cpp), which changes the order in which the points are formed and
+// none of their arithmetic.
+void split_polynomial(const Controls &from, int degree, double alpha,
+                      double beta, Controls &left, Controls &right);
+void split_rational(const Controls &from, int degree, double alpha, double beta,
+                    Controls &left, Controls &right);
+
 template <bool rational>
 void split(const Controls &from, int degree, double alpha, double beta,
            Controls &left, Controls &right) {
-  Pair q[max_control_points];
-  double w[max_control_points];
-  for (int j = 0; j <= degree; ++j) {
-    q[j] = {from.x[j], from.y[j]};
-    if (rational)
-      w[j] = from.w[j];
-  }
-  left.x[0] = q[0].x;
-  left.y[0] = q[0].y;
-  right.x[degree] = q[degree].x;
-  right.y[degree] = q[degree].y;
-  if (rational) {
-    left.w[0] = w[0];
-    right.w[degree] = w[degree];
-  }
-  for (int r = 1; r <= degree; ++r) {
-    const int last = degree - r;
-    int j = 0;
-    for (; j + 1 <= last; j += 2) {
-      const Pair next = q[j + 1];
-      q[j] = combine(alpha, q[j], beta, next);
-      q[j + 1] = combine(alpha, next, beta, q[j + 2]);
-    }
-    if (j == last)
-      q[j] = combine(alpha, q[j], beta, q[j + 1]);
-    if (rational)
-      for (int k = 0; k <= last; ++k)
-        w[k] = alpha * w[k] + beta * w[k + 1];
-    left.x[r] = q[0].x;
-    left.y[r] = q[0].y;
-    right.x[last] = q[last].x;
-    right.y[last] = q[last].y;
-    if (rational) {
-      left.w[r] = w[0];
-      right.w[last] = w[last];
-    }
-  }
+  if (rational)
+    split_rational(from, degree, alpha, beta, left, right);
+  else
+    split_polynomial(from, degree, alpha, beta, left, right);
 }
 
 // The length of (x, y), rounded as written: the tests' model of the estimate
@@ -217,19 +200,31 @@ RatioBounds ratio_bounds(const double *f, const Controls &piece, int degree,
   double hull_down = -infinity;
   double largest_weight = 0.0;
   // The hull and the inner nodes' sums, accumulated index by index in one
-  // pass: independent sums that run side by side.
-  double value[node_count - 1] = {};
-  double total[node_count - 1] = {};
+  // pass: independent sums that run side by side, two nodes to a DoublePair
+  // (each node's sum in index order, as one at a time).
+  quorvane::DoublePair values[node_pairs] = {};
+  quorvane::DoublePair totals[node_pairs] = {};
   for (int i = 0; i <= degree; ++i) {
     const double ratio = rational ? f[i] / piece.w[i] : f[i];
     hull_up = std::max(hull_up, ratio);
     hull_down = std::max(hull_down, -ratio);
     largest_weight = std::max(largest_weight, weight_of<rational>(piece, i));
-    for (int k = 0; k < node_count - 1; ++k) {
-      value[k] = value[k] + f[i] * basis.value[i][k];
+    const double *b = basis.value[i];
+    const quorvane::DoublePair fi{f[i], f[i]};
+    const quorvane::DoublePair wi{weight_of<rational>(piece, i),
+                                  weight_of<rational>(piece, i)};
+    for (int k = 0; k < node_pairs; ++k) {
+      const quorvane::DoublePair bk{b[2 * k], b[2 * k + 1]};
+      values[k] = values[k] + fi * bk;
       if (rational)
-        total[k] = total[k] + piece.w[i] * basis.value[i][k];
+        totals[k] = totals[k] + wi * bk;
     }
+  }
+  double value[node_count - 1];
+  double total[node_count - 1];
+  for (int k = 0; k < node_count - 1; ++k) {
+    value[k] = values[k / 2][k % 2];
+    total[k] = totals[k / 2][k % 2];
   }
   const double first = rational ? f[0] / piece.w[0] : f[0];
   const double last = rational ? f[degree] / piece.w[degree] : f[degree];
