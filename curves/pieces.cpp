@@ -178,8 +178,6 @@ void fill_node_basis(int degree, const double *binomial, NodeBasis &basis) {
     for (int i = 0; i <= degree; ++i)
       basis.value[i][k - 1] = binomial[i] * t_power[i] * s_power[degree - i];
   }
-  for (int i = 0; i <= degree; ++i)
-    basis.value[i][node_count - 1] = 0.0;
 }
 
 // Relative to the control point of the largest weight (the first of them),
@@ -189,10 +187,13 @@ void fill_node_basis(int degree, const double *binomial, NodeBasis &basis) {
 double segment_estimate(const float *x, const float *y, const double *weights,
                         int degree, double tolerance) {
   int origin = 0;
+  double largest = weights[0];
   double least = infinity;
   for (int i = 0; i <= degree; ++i) {
-    if (weights[i] > weights[origin])
+    if (weights[i] > largest) {
+      largest = weights[i];
       origin = i;
+    }
     least = std::min(least, weights[i]);
   }
   double ex[max_control_points];

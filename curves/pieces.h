@@ -77,17 +77,12 @@
 #include <cstddef>
 #include <limits>
 
-#include "compat.h"
 #include "prepared_curves.h"
 
 namespace arcwright {
 
 // K, the sampling nodes of item 3 of the argument above.
 constexpr int node_count = 8;
-// The inner nodes, two to a DoublePair (the last pair's second lane is the
-// basis rows' padding).
-constexpr int node_pairs = node_count / 2;
-static_assert(node_count % 2 == 0, "the inner nodes and a pad fill pairs");
 // 1 / (8 K**2), exact.
 constexpr double node_slack = 1.0 / (8.0 * node_count * node_count);
 // The most pieces any work on a curve's pieces goes to.
@@ -122,9 +117,8 @@ void binomials_of(int degree, double *binomial);
 
 // B_i(k / K) for every index i and inner node k = 1 .. K - 1 of one
 // degree, in double (at the end nodes B_i is 0 or 1).
-struct alignas(16) NodeBasis {
-  // Rows padded to an even count with a 0, for the pairs of ratio_bounds.
-  double value[max_control_points][node_count];
+struct NodeBasis {
+  double value[max_control_points][node_count - 1];
 };
 
 void fill_node_basis(int degree, const double *binomial, NodeBasis &basis);
@@ -200,31 +194,19 @@ RatioBounds ratio_bounds(const double *f, const Controls &piece, int degree,
   double hull_down = -infinity;
   double largest_weight = 0.0;
   // The hull and the inner nodes' sums, accumulated index by index in one
-  // pass: independent sums that run side by side, two nodes to a DoublePair
-  // (each node's sum in index order, as one at a time).
-  quorvane::DoublePair values[node_pairs] = {};
-  quorvane::DoublePair totals[node_pairs] = {};
+  // pass: independent sums that run side by side.
+  double value[node_count - 1] = {};
+  double total[node_count - 1] = {};
   for (int i = 0; i <= degree; ++i) {
     const double ratio = rational ? f[i] / piece.w[i] : f[i];
     hull_up = std::max(hull_up, ratio);
     hull_down = std::max(hull_down, -ratio);
     largest_weight = std::max(largest_weight, weight_of<rational>(piece, i));
-    const double *b = basis.value[i];
-    const quorvane::DoublePair fi{f[i], f[i]};
-    const quorvane::DoublePair wi{weight_of<rational>(piece, i),
-                                  weight_of<rational>(piece, i)};
-    for (int k = 0; k < node_pairs; ++k) {
-      const quorvane::DoublePair bk{b[2 * k], b[2 * k + 1]};
-      values[k] = values[k] + fi * bk;
+    for (int k = 0; k < node_count - 1; ++k) {
+      value[k] = value[k] + f[i] * basis.value[i][k];
       if (rational)
-        totals[k] = totals[k] + wi * bk;
+        total[k] = total[k] + piece.w[i] * basis.value[i][k];
     }
-  }
-  double value[node_count - 1];
-  double total[node_count - 1];
-  for (int k = 0; k < node_count - 1; ++k) {
-    value[k] = values[k / 2][k % 2];
-    total[k] = totals[k / 2][k % 2];
   }
   const double first = rational ? f[0] / piece.w[0] : f[0];
   const double last = rational ? f[degree] / piece.w[degree] : f[degree];

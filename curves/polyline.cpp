@@ -65,19 +65,32 @@
 // from the previous piece (its length times sqrt(tol / bound), since a
 // curved piece's deviation grows with the square of its length, times the
 // change of that prediction from the piece before, within 0.7 to 1.4, times
-// 0.99) or, for the first piece, from the curvature at 0. A rejected probe
-// shrinks, and an accepted one whose bound is below 0.9 of the limit grows
-// (below 0.6 where more than 8 lengths of it remain after it: there a piece
-// a little short costs a small share of many segments, and a second probe
-// nearly as much as the first), by the same rule, with the bound's growth
-// measured over the last two probes where they tell it (by half after two
-// rejections); once a probe is accepted and a longer one rejected, the next
-// lies between them. At most 6 probes in all once one is accepted (those
-// before it counted too); before that each
+// 0.99) or, for the first piece, from the curvature at 0. From degree 5,
+// where a probe costs most, a first probe that follows a piece not found at
+// its first probe, or whose prediction the trend clipped, or that starts the
+// curve, is sized instead by the start model: the Taylor polynomial of the
+// curve from a to degree 4, whose distance from its chord (sampled at the
+// nodes, across and beyond the chord as the bound measures it) gives one
+// step, from the curvature's prediction, towards 0.93 of the limit (the
+// bound runs about 2% above the model). A rejected probe shrinks, and an
+// accepted one whose bound is below 0.9 of the limit grows (below 0.6 where
+// more than 8 lengths of it remain after it: there a piece a little short
+// costs a small share of many segments, and a second probe nearly as much
+// as the first): from one probe by the square law, from two by the fixed
+// point of the secant through their predictions length sqrt(tol / bound),
+// where that is the step of a bound growing as a power from 1/2 to 8 of the
+// length (by half after two rejections); once a probe is accepted and a
+// longer one rejected, the next lies between them. At most 6 probes in all
+// once one is accepted (those before it counted too); before that each
 // probe ends strictly below the last, so the search ends, accepted or at a
 // piece one step long. The right part of each accepted split is the next
 // piece's start, so a probe costs one pass; every 16 pieces the start is
 // computed again from the control points, which bounds the chain of item 1.
+// The predictions only choose where to probe: a piece is accepted by the
+// test of item 5 alone. Every decision is formed from +, -, *, / and square
+// roots of doubles and roundings to single precision, each correctly
+// rounded on every platform, with no libm function and nothing that depends
+// on vector width, so the parameters are the same bits everywhere.
 //
 // Refusals. The estimate is Wang's count for the homogeneous numerator,
 // ceil(sqrt(F / (4 tol w_min))) with F = n (n - 1) max |second difference
@@ -326,6 +339,8 @@ struct Sample {
   double length = 0.0;
   double bound = 0.0;
   double limit = 0.0;
+  // sqrt(limit / bound), once a step has needed it.
+  double root = 0.0;
 };
 
 // The length at which a probe's bound would meet its limit, over its own
@@ -333,27 +348,31 @@ struct Sample {
 // of its length, so sqrt(limit / bound). From two: each one's ideal
 // I = length sqrt(limit / bound), which is the answer where the bound goes
 // with the square of the length, and the fixed point of I's secant through
-// both; taken where it is the step of a bound growing with a power of the
-// length from 1 to 8, the square's otherwise. Formed only where the next
-// probe needs it: a search mostly ends at its first probe.
-double step_to_limit(const Sample &last, const Sample &before) {
+// both, over the last length (sigma - m) / (1 - m) with sigma the last root
+// and m the secant's slope; taken where it is the step of a bound growing
+// with a power of the length from 1/2 to 8, the square's otherwise. Formed
+// only where the next probe needs it: a search mostly ends at its first
+// probe.
+double step_to_limit(Sample &last, Sample &before) {
   const double ratio = last.limit / last.bound;
-  const double ideal = last.length * std::sqrt(ratio);
+  const double root = std::sqrt(ratio);
+  last.root = root;
   if (!(before.length > 0.0 && before.bound > 0.0 && before.bound < infinity &&
         before.limit > 0.0 && before.length != last.length))
-    return ideal / last.length;
-  const double earlier = before.length * std::sqrt(before.limit / before.bound);
-  const double slope = (ideal - earlier) / (last.length - before.length);
+    return root;
+  if (!(before.root > 0.0))
+    before.root = std::sqrt(before.limit / before.bound);
+  const double slope = (last.length * root - before.length * before.root) /
+                       (last.length - before.length);
   if (!(slope < 1.0))
-    return ideal / last.length;
-  const double step =
-      (ideal - slope * last.length) / (1.0 - slope) / last.length;
+    return root;
+  const double step = (root - slope) / (1.0 - slope);
   const double step8 = (step * step) * (step * step);
   const double eighth = step8 * step8;
   const double half = ratio * ratio;
   const bool within = ratio >= 1.0 ? step <= half && eighth >= ratio
                                    : step >= half && eighth <= ratio;
-  return within ? step : ideal / last.length;
+  return within ? step : root;
 }
 
 // A model of the pieces from a, for sizing a first probe and never for
@@ -487,8 +506,8 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
     const double limit = flat.tolerance * (1.0 - relative_margin) -
                          magnitude_margin * flat.magnitude * bound.rho;
     const double length = static_cast<double>(b) - static_cast<double>(a);
-    const Sample before = last;
-    last = {length, bound.value, limit};
+    Sample before = last;
+    last = {length, bound.value, limit, 0.0};
     double next;
     if (bound.value <= limit) {
       accepted = true;

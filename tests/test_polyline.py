@@ -4,6 +4,7 @@ piece by piece in exact arithmetic, with vertices that are the sampling
 functions' points bit for bit, and refusals in order."""
 
 import ctypes
+import hashlib
 import math
 import struct
 import warnings
@@ -108,6 +109,41 @@ def test_the_exact_check_finds_a_fault():
     assert polyline_within(points, ts, 1.0)[1] is False
     assert polyline_within(points, [0.0, 1.0], 499.0)[1] is False
     assert polyline_within(points, [0.0, 1.0], 500.0) is None
+
+
+# The SHA-256 of the parameters of digest_cases(), as little-endian floats.
+DIGEST = "215632e1ba9571861f05a2477e799ad187e569d7e350800bab664392932538ce"
+
+
+def parameters_digest(cases):
+    digest = hashlib.sha256()
+    for points, weights, tolerance in cases:
+        ts = parameters_of(points, weights, tolerance)
+        digest.update(struct.pack("<I%df" % len(ts), len(ts), *ts))
+    return digest.hexdigest()
+
+
+def digest_cases():
+    cases = [(points, weights, tolerance) for _, points, weights in CURVES
+             for tolerance in (0.05, 0.5, 5.0)]
+    for count in range(4, 21):
+        points = [[37 * k + 11, (-1) ** k * (53 * k + 7)] for k in range(count)]
+        weights = [0.5 + (k % 3) for k in range(count)]
+        for tolerance in (0.03, 0.4, 6.0):
+            cases.append((points, None, tolerance))
+        cases.append((points, weights, 0.4))
+    return cases
+
+
+def test_the_same_parameters_on_every_platform():
+    # Every decision of the search is formed from +, -, *, / and square
+    # roots of doubles and roundings to single precision, each correctly
+    # rounded everywhere, so these parameters are the same bits on every
+    # platform and interpreter the suite runs on; a libm function or a
+    # vector-width dependence in a decision would show as another digest
+    # somewhere. A change to the search changes the digest: print
+    # parameters_digest(digest_cases()) and record it with the change.
+    assert parameters_digest(digest_cases()) == DIGEST
 
 
 @pytest.mark.parametrize("count", range(1, 21))
