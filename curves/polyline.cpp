@@ -253,8 +253,8 @@ struct Flattening {
   double floor_length = 0.0;
 };
 
-// The float after x, and the one before it (x > 0): std::nextafter for
-// these, with no call.
+// The float after x (x >= 0) and the one before it (x > 0), as
+// std::nextafter gives them, with no call.
 float float_after(float x) {
   std::uint32_t bits;
   std::memcpy(&bits, &x, sizeof bits);
