@@ -10,14 +10,12 @@ from context import control_points
 
 # (label, control points, weights, segments wanted): the tolerance is the one
 # of TOLERANCE_STEPS whose polyline comes nearest to that many segments.
-POLYLINE_CASES = [
-    ("cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None, 30),
-    ("cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None, 60),
-    ("20 points", None, None, 60),
-    ("20 points", None, None, 30),
-    ("rational quarter circle", [[1000, 0], [1000, 1000], [0, 1000]],
-     [1.0, math.sqrt(0.5), 1.0], 30),
-]
+CUBIC = [[0, 0], [300, 900], [700, -900], [1000, 0]]
+POLYLINE_CASES = (
+    [("cubic", CUBIC, None, wanted) for wanted in (10, 30, 60, 100)]
+    + [("20 points", None, None, wanted) for wanted in (10, 20, 30, 60, 100)]
+    + [("rational quarter circle", [[1000, 0], [1000, 1000], [0, 1000]],
+        [1.0, math.sqrt(0.5), 1.0], 30)])
 TOLERANCE_STEPS = [0.01 * 1.25**k for k in range(40)]
 
 

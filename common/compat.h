@@ -1,4 +1,5 @@
-// The places where the C API differs between the interpreters we support.
+// The places where the C API differs between the interpreters we support,
+// and the one place where the compilers do.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -54,5 +55,28 @@ inline void set_type_vectorcall(PyTypeObject &type, vectorcallfunc call) {
   static_cast<void>(call);
 #endif
 }
+
+// Two doubles handled as one value, for arithmetic done alike on both: a
+// vector type where the compiler offers one (GCC and Clang, on every target:
+// SSE2 on x86, NEON on arm64, scalar code where there is no vector unit),
+// elsewhere a pair with the same operations. Each lane is rounded as a double
+// would be, with no contraction (the build turns it off), so the results do
+// not depend on which of the two is used.
+#if defined(__GNUC__)
+typedef double DoublePair __attribute__((vector_size(16)));
+#else
+struct DoublePair {
+  double lane[2];
+  double operator[](int i) const { return lane[i]; }
+};
+
+inline DoublePair operator*(const DoublePair &a, const DoublePair &b) {
+  return {{a.lane[0] * b.lane[0], a.lane[1] * b.lane[1]}};
+}
+
+inline DoublePair operator+(const DoublePair &a, const DoublePair &b) {
+  return {{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1]}};
+}
+#endif
 
 } // namespace quorvane

@@ -123,6 +123,10 @@ struct NodeBasis {
 
 void fill_node_basis(int degree, const double *binomial, NodeBasis &basis);
 
+// The node basis of a degree as fill_node_basis forms it from binomials_of,
+// formed once.
+const NodeBasis &node_basis(int degree);
+
 // The first degree + 1 control points of `from` into `to`.
 template <bool rational>
 void copy_controls(const Controls &from, int degree, Controls &to) {
@@ -132,8 +136,7 @@ void copy_controls(const Controls &from, int degree, Controls &to) {
     std::copy(from.w, from.w + degree + 1, to.w);
 }
 
-// A point of a de Casteljau level, as an (x, y) pair: each level reads whole
-// pairs that the level before wrote.
+// A point of a de Casteljau level, as an (x, y) pair.
 struct alignas(16) Pair {
   double x;
   double y;
@@ -146,48 +149,22 @@ inline Pair combine(double alpha, const Pair &p, double beta, const Pair &q) {
 
 // One de Casteljau pass over `from` with the weights alpha and beta: `left`
 // receives the left part and `right` the right part (`right` may be `from`).
-// Each level is formed two points at a time, each point from the level
-// before: the arithmetic of every point is the same as one at a time.
+// Every point of a level is alpha p + beta q of two points of the level
+// before, coordinate by coordinate; the pass is unrolled for each degree
+// (pieces.cpp), which changes the order in which the points are formed and
+// none of their arithmetic.
+void split_polynomial(const Controls &from, int degree, double alpha,
+                      double beta, Controls &left, Controls &right);
+void split_rational(const Controls &from, int degree, double alpha, double beta,
+                    Controls &left, Controls &right);
+
 template <bool rational>
 void split(const Controls &from, int degree, double alpha, double beta,
            Controls &left, Controls &right) {
-  Pair q[max_control_points];
-  double w[max_control_points];
-  for (int j = 0; j <= degree; ++j) {
-    q[j] = {from.x[j], from.y[j]};
-    if (rational)
-      w[j] = from.w[j];
-  }
-  left.x[0] = q[0].x;
-  left.y[0] = q[0].y;
-  right.x[degree] = q[degree].x;
-  right.y[degree] = q[degree].y;
-  if (rational) {
-    left.w[0] = w[0];
-    right.w[degree] = w[degree];
-  }
-  for (int r = 1; r <= degree; ++r) {
-    const int last = degree - r;
-    int j = 0;
-    for (; j + 1 <= last; j += 2) {
-      const Pair next = q[j + 1];
-      q[j] = combine(alpha, q[j], beta, next);
-      q[j + 1] = combine(alpha, next, beta, q[j + 2]);
-    }
-    if (j == last)
-      q[j] = combine(alpha, q[j], beta, q[j + 1]);
-    if (rational)
-      for (int k = 0; k <= last; ++k)
-        w[k] = alpha * w[k] + beta * w[k + 1];
-    left.x[r] = q[0].x;
-    left.y[r] = q[0].y;
-    right.x[last] = q[last].x;
-    right.y[last] = q[last].y;
-    if (rational) {
-      left.w[r] = w[0];
-      right.w[last] = w[last];
-    }
-  }
+  if (rational)
+    split_rational(from, degree, alpha, beta, left, right);
+  else
+    split_polynomial(from, degree, alpha, beta, left, right);
 }
 
 // The length of (x, y), rounded as written: the tests' model of the estimate

@@ -65,19 +65,32 @@
 // from the previous piece (its length times sqrt(tol / bound), since a
 // curved piece's deviation grows with the square of its length, times the
 // change of that prediction from the piece before, within 0.7 to 1.4, times
-// 0.99) or, for the first piece, from the curvature at 0. A rejected probe
-// shrinks, and an accepted one whose bound is below 0.9 of the limit grows
-// (below 0.6 where more than 8 lengths of it remain after it: there a piece
-// a little short costs a small share of many segments, and a second probe
-// nearly as much as the first), by the same rule, with the bound's growth
-// measured over the last two probes where they tell it (by half after two
-// rejections); once a probe is accepted and a longer one rejected, the next
-// lies between them. At most 6 probes in all once one is accepted (those
-// before it counted too); before that each
+// 0.99) or, for the first piece, from the curvature at 0. From degree 5,
+// where a probe costs most, a first probe that follows a piece not found at
+// its first probe, or whose prediction the trend clipped, or that starts the
+// curve, is sized instead by the start model: the Taylor polynomial of the
+// curve from a to degree 4, whose distance from its chord (sampled at the
+// nodes, across and beyond the chord as the bound measures it) gives one
+// step, from the curvature's prediction, towards 0.93 of the limit (the
+// bound runs about 2% above the model). A rejected probe shrinks, and an
+// accepted one whose bound is below 0.9 of the limit grows (below 0.6 where
+// more than 8 lengths of it remain after it: there a piece a little short
+// costs a small share of many segments, and a second probe nearly as much
+// as the first): from one probe by the square law, from two by the fixed
+// point of the secant through their predictions length sqrt(tol / bound),
+// where that is the step of a bound growing as a power from 1/2 to 8 of the
+// length (by half after two rejections); once a probe is accepted and a
+// longer one rejected, the next lies between them. At most 6 probes in all
+// once one is accepted (those before it counted too); before that each
 // probe ends strictly below the last, so the search ends, accepted or at a
 // piece one step long. The right part of each accepted split is the next
 // piece's start, so a probe costs one pass; every 16 pieces the start is
 // computed again from the control points, which bounds the chain of item 1.
+// The predictions only choose where to probe: a piece is accepted by the
+// test of item 5 alone. Every decision is formed from +, -, *, / and square
+// roots of doubles and roundings to single precision, each correctly
+// rounded on every platform, with no libm function and nothing that depends
+// on vector width, so the parameters are the same bits everywhere.
 //
 // Refusals. The estimate is Wang's count for the homogeneous numerator,
 // ceil(sqrt(F / (4 tol w_min))) with F = n (n - 1) max |second difference
@@ -94,6 +107,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "curves.h"
@@ -115,6 +130,11 @@ constexpr int max_probes = 6;
 constexpr double near_share = 0.9;
 constexpr double far_share = 0.6;
 constexpr double far_lengths = 8.0;
+// From this degree a first probe after an unsteady piece is sized by the
+// start model, at this share of the limit (the bound runs about 2% above the
+// model's distance).
+constexpr int modelled_degree = 5;
+constexpr double model_aim = 0.93;
 // Pieces chained from one start computed from the control points.
 constexpr int max_chained = 16;
 constexpr double relative_margin = 0x1p-40;
@@ -134,16 +154,20 @@ struct PieceBound {
   double rho;
 };
 
-// The bound of item 3a.
+// The bound of item 3a. For the polynomial curve the largest squared length
+// is taken first and its root once: the root is monotonic, so that is the
+// largest root, bit for bit.
 template <bool rational>
 double point_bound(const double *vx, const double *vy, const Controls &piece,
                    int degree) {
   double largest = 0.0;
   for (int i = 0; i <= degree; ++i) {
-    const double length = norm(vx[i], vy[i]);
-    largest = std::max(largest, rational ? length / piece.w[i] : length);
+    if (rational)
+      largest = std::max(largest, norm(vx[i], vy[i]) / piece.w[i]);
+    else
+      largest = std::max(largest, vx[i] * vx[i] + vy[i] * vy[i]);
   }
-  return largest;
+  return rational ? largest : std::sqrt(largest);
 }
 
 // b~ of item 3, and the rho of its rounding. The point bound, which only
@@ -167,6 +191,9 @@ PieceBound piece_bound(const Controls &piece, int degree,
     vy[i] = rational ? piece.y[i] - ay * w : piece.y[i] - ay;
   }
   PieceBound bound{infinity, 1.0};
+  // The chord's length where it is formed: for the polynomial curve the
+  // point bound is at least that (its last term is the chord itself).
+  double chord = 0.0;
   // Bound c is the exact deviation of a parabolic arc: always formed for a
   // quadratic, and for higher degrees where the others do not meet `limit`.
   if (!rational && n == 2)
@@ -175,6 +202,7 @@ PieceBound piece_bound(const Controls &piece, int degree,
   // Item 7: shorter chords are left to the point bound.
   if (length2 >= 0x1p-900) {
     const double length = std::sqrt(length2);
+    chord = length;
     double across[max_control_points];
     double along[max_control_points];
     double behind = -infinity;
@@ -205,7 +233,7 @@ PieceBound piece_bound(const Controls &piece, int degree,
   }
   if (!rational && n > 2 && !(bound.value <= limit))
     bound.value = std::min(bound.value, bend_bound(piece, n));
-  if (!(bound.value <= limit)) {
+  if (!(bound.value <= limit) && (rational || chord < bound.value)) {
     const double to_point = point_bound<rational>(vx, vy, piece, n);
     if (to_point < bound.value)
       bound = {to_point, 1.0};
@@ -217,12 +245,31 @@ PieceBound piece_bound(const Controls &piece, int degree,
 struct Flattening {
   int degree = 0;
   Controls original;
-  NodeBasis basis;
+  const NodeBasis *basis = nullptr;
+  double binomial[max_control_points];
   double tolerance = 0.0;
   double magnitude = 0.0;
   // Probes never go below this parameter length (item on refusals).
   double floor_length = 0.0;
 };
+
+// The float after x (x >= 0) and the one before it (x > 0), as
+// std::nextafter gives them, with no call.
+float float_after(float x) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits = bits + 1;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+float float_before(float x) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits = bits - 1;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
 
 // The end of a probe of length h from a: the largest float at most a + h,
 // but at least the next float after a and at most 1.
@@ -232,9 +279,9 @@ float probe_end(float a, double h) {
     return 1.0f;
   auto b = static_cast<float>(target);
   if (static_cast<double>(b) > target)
-    b = std::nextafter(b, 0.0f);
+    b = float_before(b);
   if (b <= a)
-    b = std::nextafter(a, 2.0f);
+    b = float_after(a);
   return b;
 }
 
@@ -282,42 +329,172 @@ struct Probe {
   float end = 0.0f;
   double bound = 0.0;
   double limit = 0.0;
+  int probes = 0;
 };
 
 enum class Search { found, unresolvable };
 
-// The growth of the bound with the length: from this probe and the one
-// before where they tell it, else the square of a curved piece. Formed only
-// where the next probe needs it: a search mostly ends at its first probe.
-double bound_growth(double length, double bound, double previous_length,
-                    double previous_bound) {
-  if (previous_length > 0.0 && previous_bound > 0.0 && bound > 0.0 &&
-      bound < infinity) {
-    const double measured =
-        std::log(bound / previous_bound) / std::log(length / previous_length);
-    if (measured >= 1.0 && measured <= 8.0)
-      return measured;
+// One probe of the search: its length, bound and limit.
+struct Sample {
+  double length = 0.0;
+  double bound = 0.0;
+  double limit = 0.0;
+  // sqrt(limit / bound), once a step has needed it.
+  double root = 0.0;
+};
+
+// The length at which a probe's bound would meet its limit, over its own
+// length. From one probe: a curved piece's deviation grows with the square
+// of its length, so sqrt(limit / bound). From two: each one's ideal
+// I = length sqrt(limit / bound), which is the answer where the bound goes
+// with the square of the length, and the fixed point of I's secant through
+// both, over the last length (sigma - m) / (1 - m) with sigma the last root
+// and m the secant's slope; taken where it is the step of a bound growing
+// with a power of the length from 1/2 to 8, the square's otherwise. Formed
+// only where the next probe needs it: a search mostly ends at its first
+// probe.
+double step_to_limit(Sample &last, Sample &before) {
+  const double ratio = last.limit / last.bound;
+  const double root = std::sqrt(ratio);
+  last.root = root;
+  if (!(before.length > 0.0 && before.bound > 0.0 && before.bound < infinity &&
+        before.limit > 0.0 && before.length != last.length))
+    return root;
+  if (!(before.root > 0.0))
+    before.root = std::sqrt(before.limit / before.bound);
+  const double slope = (last.length * root - before.length * before.root) /
+                       (last.length - before.length);
+  if (!(slope < 1.0))
+    return root;
+  const double step = (root - slope) / (1.0 - slope);
+  const double step8 = (step * step) * (step * step);
+  const double eighth = step8 * step8;
+  const double half = ratio * ratio;
+  const bool within = ratio >= 1.0 ? step <= half && eighth >= ratio
+                                   : step >= half && eighth <= ratio;
+  return within ? step : root;
+}
+
+// A model of the pieces from a, for sizing a first probe and never for
+// accepting one: the Taylor polynomial of the rest of the curve at its start
+// to degree 4, as the coefficients of v, v**2, v**3 and v**4 relative to the
+// start (v the rest's own parameter). The k-th is C(n, k) times the k-th
+// forward difference of the rest's control points.
+struct StartModel {
+  double x[4] = {};
+  double y[4] = {};
+};
+
+StartModel start_model(const Controls &rest, const double *binomial) {
+  constexpr int order = 4;
+  double dx[order + 1];
+  double dy[order + 1];
+  for (int j = 0; j <= order; ++j) {
+    dx[j] = rest.x[j];
+    dy[j] = rest.y[j];
   }
-  return 2.0;
+  for (int k = 1; k <= order; ++k)
+    for (int j = order; j >= k; --j) {
+      dx[j] = dx[j] - dx[j - 1];
+      dy[j] = dy[j] - dy[j - 1];
+    }
+  StartModel model;
+  for (int k = 1; k <= order; ++k) {
+    model.x[k - 1] = binomial[k] * dx[k];
+    model.y[k - 1] = binomial[k] * dy[k];
+  }
+  return model;
+}
+
+// (k / K)**p for the inner nodes k = 1 .. K - 1 and p = 1 .. 4, exact.
+struct NodePowers {
+  double value[node_count - 1][4];
+  constexpr NodePowers() : value() {
+    for (int k = 1; k < node_count; ++k) {
+      const double t = static_cast<double>(k) / node_count;
+      value[k - 1][0] = t;
+      value[k - 1][1] = t * t;
+      value[k - 1][2] = t * t * t;
+      value[k - 1][3] = t * t * t * t;
+    }
+  }
+};
+constexpr NodePowers node_powers;
+
+// The model's largest distance from its chord on [0, s] of the rest's
+// parameter, sampled at the inner nodes, as the bound measures it: across
+// the chord's line and beyond its ends. With a_p the model's terms at s and
+// D = sum a_p its chord, at t the point is sum a_p t**p, at
+// sum_p (a_p x D) t**p / |D| across the line and at sum_p (a_p . D) t**p / |D|
+// along it.
+double model_deviation(const StartModel &model, double s) {
+  const double s2 = s * s;
+  const double power[4] = {s, s2, s2 * s, s2 * s2};
+  double ax[4];
+  double ay[4];
+  for (int p = 0; p < 4; ++p) {
+    ax[p] = model.x[p] * power[p];
+    ay[p] = model.y[p] * power[p];
+  }
+  const double dx = (ax[0] + ax[1]) + (ax[2] + ax[3]);
+  const double dy = (ay[0] + ay[1]) + (ay[2] + ay[3]);
+  const double length2 = dx * dx + dy * dy;
+  if (!(length2 > 0.0))
+    return infinity;
+  double across[4];
+  double along[4];
+  for (int p = 0; p < 4; ++p) {
+    across[p] = ax[p] * dy - ay[p] * dx;
+    along[p] = ax[p] * dx + ay[p] * dy;
+  }
+  double apart = 0.0;
+  double beyond = 0.0;
+  for (int k = 0; k < node_count - 1; ++k) {
+    const double *t = node_powers.value[k];
+    const double c = (across[0] * t[0] + across[1] * t[1]) +
+                     (across[2] * t[2] + across[3] * t[3]);
+    const double g = (along[0] * t[0] + along[1] * t[1]) +
+                     (along[2] * t[2] + along[3] * t[3]);
+    apart = std::max(apart, std::fabs(c));
+    beyond = std::max(beyond, std::max(-g, g - length2));
+  }
+  return std::sqrt((apart * apart + beyond * beyond) / length2);
+}
+
+// One step from the rest's length s towards the length at which the model
+// meets `target`, taking its distance to grow with the square of the
+// length, within a quarter to four times s.
+double model_length(const StartModel &model, double target, double s) {
+  const double deviation = model_deviation(model, s);
+  if (!(deviation < infinity))
+    return s;
+  const double step = deviation > 0.0 ? std::sqrt(target / deviation) : 4.0;
+  return s * std::min(4.0, std::max(0.25, step));
 }
 
 template <bool rational>
 Search find_piece(const Flattening &flat, Workspace &work, float a,
-                  double guess, Probe &best) {
+                  double guess, bool steady, Probe &best) {
   const int n = flat.degree;
   const double widest_limit = flat.tolerance * (1.0 - relative_margin) -
                               magnitude_margin * flat.magnitude;
+  const double remaining = 1.0 - static_cast<double>(a);
+  if (!rational && n >= modelled_degree && !steady) {
+    const StartModel model = start_model(*work.rest, flat.binomial);
+    const double from =
+        curvature_step<rational>(*work.rest, n, a, flat.tolerance);
+    guess = remaining *
+            model_length(model, model_aim * widest_limit, from / remaining);
+  }
   bool accepted = false;
   double accepted_length = 0.0;
   double rejected_length = infinity;
   int rejections = 0;
-  double last_length = 0.0;
-  double last_bound = 0.0;
+  Sample last;
   float b = probe_end(a, std::max(guess, flat.floor_length));
   for (int probes = 1;; ++probes) {
     const Controls *tested = work.rest;
     if (b < 1.0f) {
-      const double remaining = 1.0 - static_cast<double>(a);
       const double alpha = (1.0 - static_cast<double>(b)) / remaining;
       const double beta =
           (static_cast<double>(b) - static_cast<double>(a)) / remaining;
@@ -325,44 +502,34 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
       tested = &work.piece;
     }
     const PieceBound bound =
-        piece_bound<rational>(*tested, n, flat.basis, widest_limit);
+        piece_bound<rational>(*tested, n, *flat.basis, widest_limit);
     const double limit = flat.tolerance * (1.0 - relative_margin) -
                          magnitude_margin * flat.magnitude * bound.rho;
     const double length = static_cast<double>(b) - static_cast<double>(a);
-    const double previous_length = last_length;
-    const double previous_bound = last_bound;
-    last_length = length;
-    last_bound = bound.value;
+    Sample before = last;
+    last = {length, bound.value, limit, 0.0};
     double next;
     if (bound.value <= limit) {
       accepted = true;
       accepted_length = length;
-      best = {b, bound.value, limit};
+      best = {b, bound.value, limit, probes};
       std::swap(work.scratch, work.best);
       const bool far = 1.0 - static_cast<double>(b) > far_lengths * length;
       const double share = far ? far_share : near_share;
       if (b == 1.0f || bound.value >= share * limit || probes >= max_probes)
         return Search::found;
       next = 4.0 * length;
-      if (bound.value > 0.0) {
-        const double power =
-            bound_growth(length, bound.value, previous_length, previous_bound);
-        next = length *
-               std::min(4.0, 0.99 * std::pow(limit / bound.value, 1.0 / power));
-      }
+      if (bound.value > 0.0)
+        next = length * std::min(4.0, 0.99 * step_to_limit(last, before));
     } else {
-      if (!accepted && b == std::nextafter(a, 2.0f))
+      if (!accepted && b == float_after(a))
         return Search::unresolvable;
       rejected_length = length;
       if (accepted && probes >= max_probes)
         return Search::found;
       double shrink = 0.5;
-      if (rejections < 2 && limit > 0.0 && bound.value < infinity) {
-        const double power =
-            bound_growth(length, bound.value, previous_length, previous_bound);
-        shrink =
-            std::min(0.97, 0.97 * std::pow(limit / bound.value, 1.0 / power));
-      }
+      if (rejections < 2 && limit > 0.0 && bound.value < infinity)
+        shrink = std::min(0.97, 0.97 * step_to_limit(last, before));
       next = length * shrink;
       if (!accepted && length > flat.floor_length)
         next = std::max(next, flat.floor_length);
@@ -382,7 +549,7 @@ Search find_piece(const Flattening &flat, Workspace &work, float a,
     // Before any acceptance each probe ends strictly below the last, so the
     // search ends, at worst at the next float after a.
     if (!accepted && end >= b)
-      end = std::max(std::nextafter(b, 0.0f), std::nextafter(a, 2.0f));
+      end = std::max(float_before(b), float_after(a));
     b = end;
   }
 }
@@ -400,13 +567,16 @@ bool polyline_parameters(const Flattening &flat, FloatValues &ts) {
       curvature_step<rational>(*work.rest, flat.degree, a, flat.tolerance);
   Probe best;
   double previous_ideal = 0.0;
+  // Whether the last piece was found at its first probe, with a prediction
+  // that the trend did not have to clip: then the next one's is trusted.
+  bool steady = false;
   while (a < 1.0f) {
     if (chained == max_chained) {
       split<rational>(flat.original, flat.degree, 1.0 - static_cast<double>(a),
                       static_cast<double>(a), work.piece, *work.rest);
       chained = 0;
     }
-    if (find_piece<rational>(flat, work, a, guess, best) ==
+    if (find_piece<rational>(flat, work, a, guess, steady, best) ==
         Search::unresolvable) {
       refuse_tolerance("tolerance %R is finer than single-precision "
                        "parameters can resolve on this curve, near t = %R",
@@ -429,11 +599,10 @@ bool polyline_parameters(const Flattening &flat, FloatValues &ts) {
         best.bound > 0.0
             ? length * std::min(4.0, std::sqrt(best.limit / best.bound))
             : 4.0 * length;
-    const double trend =
-        previous_ideal > 0.0
-            ? std::min(1.4, std::max(0.7, ideal / previous_ideal))
-            : 1.0;
+    const double change = previous_ideal > 0.0 ? ideal / previous_ideal : 1.0;
+    const double trend = std::min(1.4, std::max(0.7, change));
     guess = 0.99 * ideal * trend;
+    steady = best.probes == 1 && change > 0.7 && change < 1.4;
     previous_ideal = ideal;
     a = best.end;
     std::swap(work.rest, work.best);
@@ -446,8 +615,7 @@ bool polyline_parameters(const Flattening &flat, FloatValues &ts) {
 // the curve in double; false with the error pending.
 template <bool rational>
 bool prepare_flattening(const float *x, const float *y, const double *weights,
-                        Py_ssize_t count, const double *binomial,
-                        double tolerance, Flattening &flat) {
+                        Py_ssize_t count, double tolerance, Flattening &flat) {
   flat.degree = static_cast<int>(count - 1);
   flat.tolerance = tolerance;
   flat.magnitude = coordinate_magnitude(x, y, count);
@@ -459,7 +627,8 @@ bool prepare_flattening(const float *x, const float *y, const double *weights,
   }
   double scaled[max_control_points];
   homogeneous_controls(x, y, weights, count, rational, flat.original, scaled);
-  fill_node_basis(flat.degree, binomial, flat.basis);
+  flat.basis = &node_basis(flat.degree);
+  binomials_of(flat.degree, flat.binomial);
   const double estimate =
       segment_estimate(x, y, scaled, flat.degree, tolerance);
   if (estimate > static_cast<double>(max_segments)) {
@@ -476,11 +645,8 @@ bool prepare_flattening(const float *x, const float *y, const double *weights,
 template <bool rational>
 bool curve_parameters(const float *x, const float *y, const double *weights,
                       Py_ssize_t count, double tolerance, FloatValues &ts) {
-  double binomial[max_control_points];
-  binomials_of(static_cast<int>(count - 1), binomial);
   Flattening flat;
-  if (!prepare_flattening<rational>(x, y, weights, count, binomial, tolerance,
-                                    flat))
+  if (!prepare_flattening<rational>(x, y, weights, count, tolerance, flat))
     return false;
   if (count == 1)
     return ts.append(0.0f) && ts.append(1.0f);

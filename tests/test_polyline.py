@@ -3,6 +3,7 @@
 piece by piece in exact arithmetic, with vertices that are the sampling
 functions' points bit for bit, and refusals in order."""
 
+import hashlib
 import math
 import struct
 import warnings
@@ -108,6 +109,54 @@ def test_the_exact_check_finds_a_fault():
     assert polyline_within(points, ts, 1.0)[1] is False
     assert polyline_within(points, [0.0, 1.0], 499.0)[1] is False
     assert polyline_within(points, [0.0, 1.0], 500.0) is None
+
+
+# The SHA-256 of the parameters of digest_cases(), as little-endian floats.
+DIGEST = "2eb08f8d8bffd9583aca809224d7b701ff94230cb0a6931d67648eab4b6bdcfe"
+
+
+def parameters_digest(cases):
+    digest = hashlib.sha256()
+    for points, weights, tolerance in cases:
+        ts = parameters_of(points, weights, tolerance)
+        digest.update(struct.pack("<I%df" % len(ts), len(ts), *ts))
+    return digest.hexdigest()
+
+
+# Curves that take the search's rarer turns: turning back along a line
+# (the start model's distance beyond the chord), and a corner of repeated
+# control points after a straight run (a piece accepted far below the
+# limit just before a wall).
+DIGEST_CURVES = [
+    [[0, 0], [1000, 0], [-400, 0], [300, 0], [900, 0], [100, 0]],
+    [[0, 0], [900, 10], [-500, 0], [800, -10], [-200, 0], [600, 5], [0, 0]],
+    [[747, -485], [7, 178], [7, 178], [7, 178], [605, -498]],
+]
+
+
+def digest_cases():
+    cases = [(points, weights, tolerance) for _, points, weights in CURVES
+             for tolerance in (0.05, 0.5, 5.0)]
+    cases += [(points, None, tolerance) for points in DIGEST_CURVES
+              for tolerance in (0.02, 0.3, 1.0)]
+    for count in range(4, 21):
+        points = [[37 * k + 11, (-1) ** k * (53 * k + 7)] for k in range(count)]
+        weights = [0.5 + (k % 3) for k in range(count)]
+        for tolerance in (0.03, 0.4, 6.0):
+            cases.append((points, None, tolerance))
+        cases.append((points, weights, 0.4))
+    return cases
+
+
+def test_the_same_parameters_on_every_platform():
+    # Every decision of the search is formed from +, -, *, / and square
+    # roots of doubles and roundings to single precision, each correctly
+    # rounded everywhere, so these parameters are the same bits on every
+    # platform and interpreter the suite runs on; a libm function or a
+    # vector-width dependence in a decision would show as another digest
+    # somewhere. A change to the search changes the digest: print
+    # parameters_digest(digest_cases()) and record it with the change.
+    assert parameters_digest(digest_cases()) == DIGEST
 
 
 @pytest.mark.parametrize("count", range(1, 21))
@@ -299,13 +348,17 @@ def test_wrong_counts(call, count, given):
         "function takes exactly %d arguments (%d given)" % (count, given)
 
 
-def test_the_estimate_limits_at_two_to_the_twenty():
+@pytest.mark.parametrize("points", [[[0, 0], [500, 1000], [1000, 0]],
+                                    [[0, 0], [500, 1000], [1000, 300]]],
+                         ids=["symmetric", "asymmetric"])
+def test_the_estimate_limits_at_two_to_the_twenty(points):
     # The module's estimate is modelled operation for operation: at the
     # largest tolerance it puts above 2**20 the call is refused, at the next
-    # double it is not.
-    points = [[0, 0], [500, 1000], [1000, 0]]
+    # double it is not. The asymmetric curve has its largest weight twice,
+    # and its estimate is the one relative to the first of them.
     weights = [1e8, 1.0, 1e8]
-    xs, ys = [0.0, 500.0, 1000.0], [0.0, 1000.0, 0.0]
+    xs = [float(x) for x, _ in points]
+    ys = [float(y) for _, y in points]
     tolerance = 1.0
     while segment_estimate(xs, ys, weights, tolerance) <= 2**20:
         tolerance /= 2
