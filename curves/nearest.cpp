@@ -107,24 +107,23 @@ constexpr int depth_cap = 200;
 
 // --- The point argument ---
 
-// A coordinate as float() converts it; false with its error pending.
+// A coordinate as float() converts a number (through __float__ or
+// __index__), the conversion a tolerance or a parameter takes: a text is not
+// a coordinate. False with its error pending.
 bool float_value(PyObject *item, double &value) {
   if (PyFloat_CheckExact(item)) {
     value = PyFloat_AS_DOUBLE(item);
     return true;
   }
-  const OwnedRef converted(PyNumber_Float(item));
-  if (!converted)
-    return false;
-  value = PyFloat_AS_DOUBLE(converted.get());
-  return true;
+  value = PyFloat_AsDouble(item);
+  return !(value == -1.0 && PyErr_Occurred());
 }
 
 PyObject *refuse_point(PyObject *type, OwnedRef message) {
   return quorvane::raise_with_message(type, message);
 }
 
-// The point: a list or tuple of two items, each converted by float(), both
+// The point: a list or tuple of two numbers, each converted by float(), both
 // finite. False with the error pending.
 bool point_value(PyObject *point, double &x, double &y) {
   const bool list = PyList_Check(point);

@@ -994,6 +994,15 @@ def bounds_checks(points, weights=None):
         weights_checks(points, weights)
 
 
+def as_double(value):
+    """A number as float() converts it, through the interpreter's own
+    conversion of a tolerance or a parameter: a text is refused."""
+    convert = ctypes.pythonapi.PyFloat_AsDouble
+    convert.restype = ctypes.c_double
+    convert.argtypes = [ctypes.py_object]
+    return convert(value)
+
+
 def point_value(point):
     """The point as the functions take it: a list or tuple of two items,
     each converted by float(), x first, both finite."""
@@ -1005,7 +1014,7 @@ def point_value(point):
                          "numbers, not a %s of %d items"
                          % (type(point).__name__, len(point)))
     x, y = point
-    x, y = float(x), float(y)
+    x, y = as_double(x), as_double(y)
     if not (math.isfinite(x) and math.isfinite(y)):
         raise PointError(ValueError, "point must have finite coordinates, "
                          "not [%r, %r]" % (x, y))

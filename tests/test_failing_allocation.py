@@ -248,7 +248,7 @@ CALLS = [
     ("bezier_curve_nearest", "[[0, 0], [300, 900], [700, -900], [1000, 0]], (500, Real(100)), Float(1.0)"),
     ("bezier_curve_nearest", "SIX, 5, 1.0"),
     ("bezier_curve_nearest", "SIX, [1, 2, 3], 1.0"),
-    ("bezier_curve_nearest", "SIX, ['1.5', 'x'], 1.0"),
+    ("bezier_curve_nearest", "SIX, [1.5, 'x'], 1.0"),
     ("bezier_curve_nearest", "SIX, [1, float('inf')], 1.0"),
     ("bezier_curve_nearest", "SIX, [1, 1], 2.0**-40"),
     ("rational_bezier_curve_nearest",
