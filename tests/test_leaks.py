@@ -234,7 +234,7 @@ CASES = [
      {}, None),
     ("nearest point type", bezier_curve_nearest, (SIX, 5, 1.0), {}, TypeError),
     ("nearest point item", bezier_curve_nearest, (SIX, [1, "x"], 1.0), {},
-     ValueError),
+     TypeError),
     ("nearest point finite", bezier_curve_nearest, (SIX, [1, math.inf], 1.0),
      {}, ValueError),
     ("nearest tolerance", bezier_curve_nearest, (SIX, [1, 1], -1.0), {},
