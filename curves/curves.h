@@ -44,5 +44,16 @@ PyObject *rational_bezier_curve_polyline_parameters(PyObject *module,
 PyObject *rational_bezier_curve_polyline(PyObject *module,
                                          PyObject *const *args,
                                          Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve_length(PyObject *module, PyObject *const *args,
+                              Py_ssize_t nargs, PyObject *kwnames);
+PyObject *rational_bezier_curve_length(PyObject *module, PyObject *const *args,
+                                       Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve_length_parameters(PyObject *module,
+                                         PyObject *const *args,
+                                         Py_ssize_t nargs, PyObject *kwnames);
+PyObject *rational_bezier_curve_length_parameters(PyObject *module,
+                                                  PyObject *const *args,
+                                                  Py_ssize_t nargs,
+                                                  PyObject *kwnames);
 
 } // namespace arcwright

@@ -1,0 +1,476 @@
+// ARGUMENT PLACEHOLDER
+#include "length.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curves.h"
+#include "tolerance_arguments.h"
+
+namespace arcwright {
+
+namespace {
+
+constexpr double unit_roundoff = 0x1p-53;
+constexpr double tolerance_floor = 0x1p-20;
+// tau = tolerance * 31/64 (item 6).
+constexpr double budget_share = 0.484375;
+// The per-unit rounding allowance of a polynomial piece, over V (item 5).
+constexpr double unit_slack_share = 0x1p-40;
+// Inflations of computed positive bounds for their own rounding (item 5).
+constexpr double bound_inflation = 1.0 + 0x1p-40;
+constexpr double norm_inflation = 1.0 + 0x1p-48;
+// Allowances, over the piece's largest |H_i|, for the rounding of the
+// speed's lower bound and of the differences (item 4).
+constexpr double projection_allowance = 0x1p-48;
+constexpr double difference_allowance = 0x1p-44;
+// Taylor coefficients of the speed that the bounds use: up to the sixth.
+constexpr int taylor_order = 6;
+// Boole's rule on [0, 1]: |error| <= (8/945) (1/4)**7 sup|f''''''|, which
+// is sup|f''''''| / 6! / 2688.
+constexpr double boole_error_divisor = 2688.0;
+
+PyObject *refuse_pieces(double tolerance) {
+  return refuse_tolerance("tolerance %R needs more than 2**20 pieces to "
+                          "measure this curve",
+                          tolerance);
+}
+
+// The tolerance floor, shared by both curves; false with ValueError pending.
+bool check_floor(const float *x, const float *y, Py_ssize_t count,
+                 double tolerance, double &magnitude) {
+  magnitude = coordinate_magnitude(x, y, count);
+  if (tolerance < tolerance_floor * magnitude) {
+    refuse_tolerance("tolerance %R is below 2**-20 of the largest coordinate "
+                     "magnitude %R",
+                     tolerance, magnitude);
+    return false;
+  }
+  return true;
+}
+
+// The bounds of the Taylor coefficients of the speed, c_k of item 4, from
+// r_k (bounds of |G^(k)| / k!) and s (a lower bound of |G|): the
+// coefficients of s (2 - sqrt(1 - Y)) with Y = 2 rho + rho**2, rho = r / s.
+// Every term is positive, so each rounds relatively by a few units.
+void speed_coefficients(const double *r, double s, double *c) {
+  const double inverse = 1.0 / s;
+  double rho[taylor_order + 1] = {};
+  for (int k = 1; k <= taylor_order; ++k)
+    rho[k] = r[k] * inverse;
+  double root[taylor_order + 1] = {};
+  for (int k = 1; k <= taylor_order; ++k) {
+    double y = 2.0 * rho[k];
+    double square = 0.0;
+    for (int i = 1; i < k; ++i) {
+      y = y + rho[i] * rho[k - i];
+      square = square + root[i] * root[k - i];
+    }
+    // -[z**k] sqrt(1 - Y), whose coefficients past the first are negative.
+    root[k] = 0.5 * (y + square);
+    c[k] = root[k] * s * bound_inflation;
+  }
+}
+
+// The polygon, the sum and the largest control point of a hodograph piece.
+struct HodographSums {
+  double norm[max_control_points];
+  double polygon = 0.0;
+  double largest = 0.0;
+  Pair sum{0.0, 0.0};
+};
+
+HodographSums hodograph_sums(const Controls &piece, int degree) {
+  HodographSums sums;
+  for (int i = 0; i <= degree; ++i) {
+    sums.norm[i] = norm(piece.x[i], piece.y[i]);
+    sums.polygon = sums.polygon + sums.norm[i];
+    sums.largest = std::max(sums.largest, sums.norm[i]);
+    sums.sum.x = sums.sum.x + piece.x[i];
+    sums.sum.y = sums.sum.y + piece.y[i];
+  }
+  return sums;
+}
+
+// s of item 4: min_i (H_i . e) / |e|, less its rounding; 0 or less where
+// the speed is not bounded away from zero this way.
+double speed_floor(const Controls &piece, int degree, Pair e, double largest) {
+  const double length = norm(e.x, e.y);
+  if (!(length > 0.0))
+    return 0.0;
+  double least = infinity;
+  for (int i = 0; i <= degree; ++i)
+    least = std::min(least, piece.x[i] * e.x + piece.y[i] * e.y);
+  return least / length - projection_allowance * largest;
+}
+
+// r_k of item 4: C(m, k) max_i |Delta**k H_i|, with the differences'
+// rounding.
+void difference_bounds(const Measuring<false> &measuring, const Controls &piece,
+                       double largest, double *r) {
+  const int degree = measuring.degree;
+  double dx[max_control_points];
+  double dy[max_control_points];
+  std::copy(piece.x, piece.x + degree + 1, dx);
+  std::copy(piece.y, piece.y + degree + 1, dy);
+  for (int k = 1; k <= taylor_order; ++k) {
+    r[k] = 0.0;
+    if (k > degree)
+      continue;
+    double most = 0.0;
+    for (int i = 0; i + k <= degree; ++i) {
+      dx[i] = dx[i + 1] - dx[i];
+      dy[i] = dy[i + 1] - dy[i];
+      most = std::max(most, dx[i] * dx[i] + dy[i] * dy[i]);
+    }
+    r[k] = measuring.binomial[k] *
+           (std::sqrt(most) * norm_inflation + difference_allowance * largest);
+  }
+}
+
+// The speed at Boole's inner nodes, from the node basis.
+void inner_speeds(const Measuring<false> &measuring, const Controls &piece,
+                  double *speed) {
+  for (int node = 1; node < boole_nodes - 1; ++node) {
+    const int column = 2 * node - 1;
+    double gx = 0.0;
+    double gy = 0.0;
+    for (int i = 0; i <= measuring.degree; ++i) {
+      gx = gx + piece.x[i] * measuring.basis.value[i][column];
+      gy = gy + piece.y[i] * measuring.basis.value[i][column];
+    }
+    speed[node] = norm(gx, gy);
+  }
+}
+
+double boole_sum(const double *speed) {
+  return (7.0 * (speed[0] + speed[4]) + 32.0 * (speed[1] + speed[3]) +
+          12.0 * speed[2]) /
+         90.0;
+}
+
+// The quadrature's bound (item 4) and, where it is below the bracket's
+// error and within `limit`, its estimate, into `measure`; the model's data
+// into `model`.
+void quadrature(const Measuring<false> &measuring, const Controls &piece,
+                double h, Pair direction, const HodographSums &sums,
+                double limit, PieceMeasure &measure, SpeedModel &model) {
+  model.valid = false;
+  const double s =
+      speed_floor(piece, measuring.degree, direction, sums.largest);
+  if (!(s > 0.0))
+    return;
+  double r[taylor_order + 1];
+  difference_bounds(measuring, piece, sums.largest, r);
+  double c[taylor_order + 1];
+  speed_coefficients(r, s, c);
+  const double error = h * (c[6] / boole_error_divisor) * bound_inflation +
+                       measuring.unit_slack * h;
+  if (!(error < measure.error && error <= limit))
+    return;
+  model.valid = true;
+  model.direction = direction;
+  model.fifth = c[5];
+  model.speed[0] = sums.norm[0];
+  model.speed[boole_nodes - 1] = sums.norm[measuring.degree];
+  inner_speeds(measuring, piece, model.speed);
+  measure.estimate = boole_sum(model.speed) * h;
+  measure.error = error;
+}
+
+} // namespace
+
+bool prepare_measuring(const BezierCurve &curve, double tolerance,
+                       Measuring<false> &measuring) {
+  const double ones[max_control_points] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0,
+                                           1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0,
+                                           1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  double magnitude;
+  if (!check_floor(curve.x, curve.y, curve.count, tolerance, magnitude))
+    return false;
+  measuring.estimate = segment_estimate(
+      curve.x, curve.y, ones, static_cast<int>(curve.count - 1), tolerance);
+  measuring.tolerance = tolerance;
+  measuring.magnitude = magnitude;
+  measuring.budget = tolerance * budget_share;
+  const int n = static_cast<int>(curve.count - 1);
+  if (n == 0) {
+    measuring.point = true;
+    return true;
+  }
+  const int m = n - 1;
+  measuring.degree = m;
+  double largest = 0.0;
+  for (int i = 0; i <= m; ++i) {
+    measuring.root.x[i] =
+        static_cast<double>(n) *
+        (static_cast<double>(curve.x[i + 1]) - static_cast<double>(curve.x[i]));
+    measuring.root.y[i] =
+        static_cast<double>(n) *
+        (static_cast<double>(curve.y[i + 1]) - static_cast<double>(curve.y[i]));
+    largest = std::max(largest, norm(measuring.root.x[i], measuring.root.y[i]));
+  }
+  measuring.speed_bound = largest * norm_inflation;
+  measuring.unit_slack = unit_slack_share * measuring.speed_bound;
+  binomials_of(m, measuring.binomial);
+  fill_node_basis(m, measuring.binomial, measuring.basis);
+  return true;
+}
+
+bool prepare_measuring(const RationalCurve &curve, double tolerance,
+                       Measuring<true> &measuring) {
+  double magnitude;
+  if (!check_floor(curve.x, curve.y, curve.count, tolerance, magnitude))
+    return false;
+  double scaled[max_control_points];
+  homogeneous_controls(curve.x, curve.y, curve.weight, curve.count, true,
+                       measuring.root, scaled);
+  measuring.estimate = segment_estimate(
+      curve.x, curve.y, scaled, static_cast<int>(curve.count - 1), tolerance);
+  measuring.tolerance = tolerance;
+  measuring.magnitude = magnitude;
+  measuring.budget = tolerance * budget_share;
+  const int n = static_cast<int>(curve.count - 1);
+  measuring.degree = n;
+  measuring.point = n == 0;
+  // Item 7: (n + 1) (2.9 (1.01 + 1.01 d n) + 1.5) u M at depth d.
+  for (int d = 0; d <= max_length_depth; ++d)
+    measuring.depth_slack[d] = (n + 1) * (2.9 * (1.01 + 1.01 * d * n) + 1.5) *
+                               unit_roundoff * magnitude;
+  return true;
+}
+
+PieceMeasure measure_piece(const Measuring<false> &measuring,
+                           const Controls &piece, double h,
+                           const Pair *direction, SpeedModel *model) {
+  const HodographSums sums = hodograph_sums(piece, measuring.degree);
+  const double step = h / (measuring.degree + 1);
+  const double chord = norm(sums.sum.x, sums.sum.y);
+  const double slack = measuring.unit_slack * h;
+  PieceMeasure measure;
+  measure.estimate = 0.5 * (sums.polygon + chord) * step;
+  measure.error = 0.5 * (sums.polygon - chord) * step + slack;
+  measure.upper = sums.polygon * step + slack;
+  SpeedModel local;
+  SpeedModel &speeds = model ? *model : local;
+  speeds.valid = false;
+  // In the walk the bracket alone where it meets the limit, and the
+  // quadrature's estimate only where it does; inside a piece (a direction
+  // given) the better of both, so that a part's bound is never above its
+  // piece's.
+  const double limit = direction ? infinity : measuring.budget * h;
+  if (!direction && measure.error <= limit)
+    return measure;
+  quadrature(measuring, piece, h, direction ? *direction : sums.sum, sums,
+             limit, measure, speeds);
+  return measure;
+}
+
+double piece_upper(const Measuring<false> &measuring, const Controls &piece,
+                   double h) {
+  double polygon = 0.0;
+  for (int i = 0; i <= measuring.degree; ++i)
+    polygon = polygon + norm(piece.x[i], piece.y[i]);
+  return polygon * (h / (measuring.degree + 1)) + measuring.unit_slack * h;
+}
+
+bool speed_model(const Measuring<false> &measuring, const Controls &piece,
+                 double h, const Pair *direction, SpeedModel &model) {
+  const HodographSums sums = hodograph_sums(piece, measuring.degree);
+  PieceMeasure measure;
+  quadrature(measuring, piece, h, direction ? *direction : sums.sum, sums,
+             infinity, measure, model);
+  return model.valid;
+}
+
+PieceMeasure measure_piece(const Measuring<true> &measuring,
+                           const Controls &piece, int depth) {
+  const int n = measuring.degree;
+  double px[max_control_points];
+  double py[max_control_points];
+  for (int i = 0; i <= n; ++i) {
+    px[i] = piece.x[i] / piece.w[i];
+    py[i] = piece.y[i] / piece.w[i];
+  }
+  double polygon = 0.0;
+  for (int i = 0; i < n; ++i)
+    polygon = polygon + norm(px[i + 1] - px[i], py[i + 1] - py[i]);
+  const double chord = norm(px[n] - px[0], py[n] - py[0]);
+  const double slack =
+      measuring.depth_slack[depth] + (n + 6) * unit_roundoff * polygon;
+  PieceMeasure measure;
+  measure.estimate = 0.5 * (polygon + chord);
+  measure.error = 0.5 * (polygon - chord) + slack;
+  measure.upper = polygon + 2.0 * slack;
+  return measure;
+}
+
+namespace {
+
+template <bool rational>
+PieceMeasure measure_in_walk(const Measuring<rational> &measuring,
+                             const Controls &piece, int depth, double h,
+                             SpeedModel &model) {
+  if constexpr (rational) {
+    (void)h;
+    (void)model;
+    return measure_piece(measuring, piece, depth);
+  } else {
+    (void)depth;
+    return measure_piece(measuring, piece, h, nullptr, &model);
+  }
+}
+
+// The pieces waiting to be walked, the right halves of those split: on the
+// interpreter's allocator, taken at the first split.
+class WaitingPieces {
+public:
+  WaitingPieces() noexcept = default;
+  WaitingPieces(const WaitingPieces &) = delete;
+  WaitingPieces &operator=(const WaitingPieces &) = delete;
+  ~WaitingPieces() { PyMem_Free(pieces_); }
+
+  struct Waiting {
+    Controls controls;
+    float a;
+    int depth;
+  };
+
+  // A place for the next piece to wait in; null with MemoryError pending.
+  Waiting *push() {
+    if (!pieces_) {
+      pieces_ = static_cast<Waiting *>(
+          PyMem_Malloc(sizeof(Waiting) * max_length_depth));
+      if (!pieces_) {
+        PyErr_NoMemory();
+        return nullptr;
+      }
+    }
+    return &pieces_[count_++];
+  }
+
+  bool empty() const { return count_ == 0; }
+  Waiting &pop() { return pieces_[--count_]; }
+
+private:
+  Waiting *pieces_ = nullptr;
+  int count_ = 0;
+};
+
+// The dyadic walk of item 6: a piece is accepted when its error bound is
+// within tau times its parameter length, else split at its middle, the left
+// half next and the right one kept for later.
+template <bool rational>
+bool walk(const Measuring<rational> &measuring, PieceVisitor *visitor,
+          double &length) {
+  length = 0.0;
+  if (measuring.estimate > static_cast<double>(max_pieces)) {
+    refuse_tolerance("tolerance %R needs more than 2**20 pieces to measure "
+                     "this curve, by an estimate of %R",
+                     measuring.tolerance, measuring.estimate);
+    return false;
+  }
+  if (measuring.point)
+    return true;
+  const int degree = measuring.degree;
+  WaitingPieces waiting;
+  Controls store[2];
+  Controls *current = &store[0];
+  Controls *left = &store[1];
+  copy_controls<rational>(measuring.root, degree, *current);
+  float a = 0.0f;
+  int depth = 0;
+  double total = 0.0;
+  double total_error = 0.0;
+  std::size_t count = 0;
+  for (;;) {
+    const double h = std::ldexp(1.0, -depth);
+    SpeedModel model;
+    const PieceMeasure measure =
+        measure_in_walk<rational>(measuring, *current, depth, h, model);
+    if (measure.error <= measuring.budget * h) {
+      if (++count > max_pieces) {
+        refuse_pieces(measuring.tolerance);
+        return false;
+      }
+      const double after = total + measure.estimate;
+      const double after_error = total_error + measure.error;
+      if (visitor) {
+        const AcceptedPiece piece{a,           static_cast<float>(a + h),
+                                  depth,       total,
+                                  total_error, after,
+                                  after_error, measure,
+                                  current,     &model};
+        if (!visitor->accept(piece))
+          return false;
+      }
+      total = after;
+      total_error = after_error;
+      if (waiting.empty())
+        break;
+      const WaitingPieces::Waiting &next = waiting.pop();
+      copy_controls<rational>(next.controls, degree, *current);
+      a = next.a;
+      depth = next.depth;
+      continue;
+    }
+    if (!halvable(a, depth)) {
+      refuse_tolerance("tolerance %R needs pieces of this curve shorter than "
+                       "single-precision parameters resolve, near t = %R",
+                       measuring.tolerance, static_cast<double>(a));
+      return false;
+    }
+    WaitingPieces::Waiting *right = waiting.push();
+    if (!right)
+      return false;
+    split<rational>(*current, degree, 0.5, 0.5, *left, right->controls);
+    right->a = static_cast<float>(a + 0.5 * h);
+    right->depth = depth + 1;
+    std::swap(current, left);
+    ++depth;
+  }
+  length = total;
+  return true;
+}
+
+} // namespace
+
+bool walk_pieces(const Measuring<false> &measuring, PieceVisitor *visitor,
+                 double &length) {
+  return walk<false>(measuring, visitor, length);
+}
+
+bool walk_pieces(const Measuring<true> &measuring, PieceVisitor *visitor,
+                 double &length) {
+  return walk<true>(measuring, visitor, length);
+}
+
+PyObject *bezier_curve_length(PyObject *, PyObject *const *args,
+                              Py_ssize_t nargs, PyObject *kwnames) {
+  BezierCurve curve;
+  double tolerance;
+  Measuring<false> measuring;
+  double length;
+  if (!curve_and_tolerance("bezier_curve_length", args, nargs, kwnames, curve,
+                           tolerance) ||
+      !prepare_measuring(curve, tolerance, measuring) ||
+      !walk_pieces(measuring, nullptr, length))
+    return nullptr;
+  return PyFloat_FromDouble(length);
+}
+
+PyObject *rational_bezier_curve_length(PyObject *, PyObject *const *args,
+                                       Py_ssize_t nargs, PyObject *kwnames) {
+  RationalCurve curve;
+  double tolerance;
+  Measuring<true> measuring;
+  double length;
+  if (!curve_and_tolerance("rational_bezier_curve_length", args, nargs, kwnames,
+                           curve, tolerance) ||
+      !prepare_measuring(curve, tolerance, measuring) ||
+      !walk_pieces(measuring, nullptr, length))
+    return nullptr;
+  return PyFloat_FromDouble(length);
+}
+
+} // namespace arcwright

@@ -1,0 +1,698 @@
+// ARGUMENT PLACEHOLDER
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "arguments.h"
+#include "curves.h"
+#include "errors.h"
+#include "float_values.h"
+#include "length.h"
+#include "parameters.h"
+#include "tolerance_arguments.h"
+
+namespace arcwright {
+
+namespace {
+
+using Indices = GrowingValues<Py_ssize_t>;
+
+constexpr double unit_roundoff = 0x1p-53;
+// A check passes within tolerance (1 - 2**-20), which leaves room for the
+// rounding of the check itself (item P4).
+constexpr double check_share = 1.0 - 0x1p-20;
+// The error bound of a cumulative estimate grows by its summation's
+// rounding: 2**-30 of itself and 2**-32 of the estimate (item P1).
+constexpr double error_inflation = 1.0 + 0x1p-30;
+constexpr double sum_rounding = 0x1p-32;
+// A sum of two error bounds, rounded up (item P3).
+constexpr double sum_inflation = 1.0 + 0x1p-50;
+// The model's rounding allowance per unit of parameter, over V, and the
+// bound of the integral of |omega| over [0, 1], 19/12288 (item P2).
+constexpr double model_slack_share = 0x1p-36;
+constexpr double omega_integral = 19.0 / 12288.0;
+constexpr double model_inflation = 1.0 + 0x1p-40;
+constexpr int newton_steps = 16;
+// A piece is divided for the inverse into at most 2**6 parts.
+constexpr int max_part_levels = 6;
+
+// The integrals from 0 to v of the Lagrange basis of the nodes 0, 1/4, 1/2,
+// 3/4, 1, as coefficients of v, v**2, ..., v**5 (item P2).
+constexpr double lagrange_integrals[boole_nodes][boole_nodes] = {
+    {1.0, -25.0 / 6.0, 70.0 / 9.0, -20.0 / 3.0, 32.0 / 15.0},
+    {0.0, 8.0, -208.0 / 9.0, 24.0, -128.0 / 15.0},
+    {0.0, -6.0, 76.0 / 3.0, -32.0, 64.0 / 5.0},
+    {0.0, 8.0 / 3.0, -112.0 / 9.0, 56.0 / 3.0, -128.0 / 15.0},
+    {0.0, -1.0 / 2.0, 22.0 / 9.0, -4.0, 32.0 / 15.0}};
+
+PyObject *raise_length_error(const char *format, double value,
+                             Py_ssize_t index) {
+  const OwnedRef shown(PyFloat_FromDouble(value));
+  if (!shown)
+    return nullptr;
+  return quorvane::raise_with_message(
+      PyExc_ValueError,
+      OwnedRef(PyUnicode_FromFormat(format, shown.get(), index)));
+}
+
+PyObject *raise_length_error(const char *format, double first, double second,
+                             Py_ssize_t index) {
+  const OwnedRef shown(PyFloat_FromDouble(first));
+  const OwnedRef other(PyFloat_FromDouble(second));
+  if (!shown || !other)
+    return nullptr;
+  return quorvane::raise_with_message(
+      PyExc_ValueError,
+      OwnedRef(PyUnicode_FromFormat(format, shown.get(), index, other.get())));
+}
+
+// ---- Reading the lengths ----
+
+// The length as float() converts it, never narrowed.
+bool length_value(PyObject *item, double &value) {
+  if (PyFloat_CheckExact(item)) {
+    value = PyFloat_AS_DOUBLE(item);
+    return true;
+  }
+  value = PyFloat_AsDouble(item);
+  return !(value == -1.0 && PyErr_Occurred());
+}
+
+bool lengths_of_iterable(PyObject *lengths, DoubleValues &values) {
+  const OwnedRef iterator(PyObject_GetIter(lengths));
+  if (!iterator)
+    return false;
+  for (;;) {
+    // Held while its conversion runs, which may be Python code.
+    const OwnedRef item(PyIter_Next(iterator.get()));
+    if (!item)
+      return !PyErr_Occurred();
+    double value;
+    if (!length_value(item.get(), value) || !values.append(value))
+      return false;
+  }
+}
+
+// Every length, as the sampling functions read their parameters but in
+// double: a one-dimensional buffer of C doubles or floats directly, anything
+// else iterated.
+bool read_lengths(PyObject *lengths, DoubleValues &values) {
+  if (PyObject_CheckBuffer(lengths)) {
+    Py_buffer view;
+    if (PyObject_GetBuffer(lengths, &view, PyBUF_FULL_RO) == 0) {
+      const BufferItems items = buffer_items(view);
+      bool read = true;
+      if (items != BufferItems::other) {
+        read = values.reserve(view.shape[0]);
+        for (Py_ssize_t k = 0; read && k < view.shape[0]; ++k)
+          read = values.append(buffer_value(view, items, k));
+      }
+      PyBuffer_Release(&view);
+      if (items != BufferItems::other)
+        return read;
+    } else if (PyErr_ExceptionMatches(PyExc_BufferError)) {
+      PyErr_Clear();
+    } else {
+      return false;
+    }
+  }
+  return lengths_of_iterable(lengths, values);
+}
+
+bool check_lengths(const DoubleValues &values) {
+  for (Py_ssize_t k = 0; k < values.size(); ++k)
+    if (!(values[k] >= 0.0 && values[k] < infinity)) {
+      raise_length_error("lengths must be finite and not negative, not %R at "
+                         "index %zd",
+                         values[k], k);
+      return false;
+    }
+  return true;
+}
+
+// The indices of the lengths in increasing order (ties by index).
+bool sorted_order(const DoubleValues &values, Indices &order) {
+  const Py_ssize_t count = values.size();
+  if (!order.reserve(count))
+    return false;
+  bool increasing = true;
+  for (Py_ssize_t k = 0; k < count; ++k) {
+    order.append(k);
+    increasing = increasing && (k == 0 || values[k - 1] <= values[k]);
+  }
+  if (!increasing)
+    std::sort(order.data(), order.data() + count,
+              [&values](Py_ssize_t i, Py_ssize_t j) {
+                return values[i] < values[j] ||
+                       (values[i] == values[j] && i < j);
+              });
+  return true;
+}
+
+// ---- Inside an accepted piece ----
+
+// What is known of the exact length from 0 to a parameter: within `error`
+// of `estimate`.
+struct Cumulative {
+  double estimate;
+  double error;
+};
+
+// The error bound of a cumulative estimate from the walk, its summation's
+// rounding included.
+Cumulative walked(double estimate, double error) {
+  return {estimate, error * error_inflation + estimate * sum_rounding};
+}
+
+// The cumulative estimate after a part, from the one before it.
+Cumulative after_part(const Cumulative &start, const PieceMeasure &part) {
+  const double estimate = start.estimate + part.estimate;
+  return {estimate,
+          (start.error + part.error + estimate * 0x1p-52) * sum_inflation};
+}
+
+// A part of an accepted piece (the piece itself, or a part of a dyadic
+// subdivision of it): [a, b] with what is known of the length up to each
+// end, and an upper bound of its own length.
+struct Part {
+  float a;
+  float b;
+  int depth;
+  Cumulative start;
+  Cumulative end;
+  double upper;
+};
+
+// The polynomial part's model of item P2: the cumulative estimate at its
+// start plus h times the integral of the quartic through the speeds at
+// Boole's nodes, sum a_k v**k.
+struct LengthModel {
+  double coefficient[boole_nodes];
+  double h;
+  float a;
+  float b;
+  Cumulative start;
+  double error;
+};
+
+LengthModel length_model(const Measuring<false> &measuring, const Part &part,
+                         const SpeedModel &speeds) {
+  LengthModel model;
+  for (int k = 0; k < boole_nodes; ++k) {
+    double sum = 0.0;
+    for (int i = 0; i < boole_nodes; ++i)
+      sum = sum + speeds.speed[i] * lagrange_integrals[i][k];
+    model.coefficient[k] = sum;
+  }
+  model.h = std::ldexp(1.0, -part.depth);
+  model.a = part.a;
+  model.b = part.b;
+  model.start = part.start;
+  model.error = model.h * (speeds.fifth * omega_integral * model_inflation +
+                           model_slack_share * measuring.speed_bound);
+  return model;
+}
+
+double model_value(const LengthModel &model, double v) {
+  double value = 0.0;
+  for (int k = boole_nodes - 1; k >= 0; --k)
+    value = (value + model.coefficient[k]) * v;
+  return value;
+}
+
+double model_slope(const LengthModel &model, double v) {
+  double value = 0.0;
+  for (int k = boole_nodes - 1; k >= 0; --k)
+    value = value * v + (k + 1) * model.coefficient[k];
+  return value;
+}
+
+// The model's cumulative estimate at t.
+double model_estimate(const LengthModel &model, float t) {
+  const double v =
+      (static_cast<double>(t) - static_cast<double>(model.a)) / model.h;
+  return model.start.estimate + model.h * model_value(model, v);
+}
+
+// The error bound of t as the answer for `length` by the model.
+double model_check(const LengthModel &model, double length, float t) {
+  return std::fabs(model_estimate(model, t) - length) + model.start.error +
+         model.error;
+}
+
+// Safeguarded Newton on the model for v with h model_value(v) = target.
+double model_root(const LengthModel &model, double target) {
+  const double goal = target / model.h;
+  const double whole = model_value(model, 1.0);
+  if (!(goal < whole))
+    return 1.0;
+  if (!(goal > 0.0))
+    return 0.0;
+  double low = 0.0;
+  double high = 1.0;
+  double v = goal / whole;
+  for (int step = 0; step < newton_steps; ++step) {
+    const double miss = model_value(model, v) - goal;
+    if (miss == 0.0)
+      break;
+    if (miss < 0.0)
+      low = v;
+    else
+      high = v;
+    const double slope = model_slope(model, v);
+    double next = slope > 0.0 ? v - miss / slope : 0.5 * (low + high);
+    if (!(next > low && next < high))
+      next = 0.5 * (low + high);
+    // Far finer than the single-precision parameter it becomes.
+    const bool settled = std::fabs(next - v) * model.h <= 0x1p-36;
+    v = next;
+    if (settled)
+      break;
+  }
+  return v;
+}
+
+// t from the model where its check passes: at the float nearest the
+// model's root, or the next one toward the length.
+bool model_parameter(const LengthModel &model, double length, double limit,
+                     float &t) {
+  const double v = model_root(model, length - model.start.estimate);
+  float guess = static_cast<float>(static_cast<double>(model.a) + model.h * v);
+  guess = std::min(std::max(guess, model.a), model.b);
+  if (model_check(model, length, guess) <= limit) {
+    t = guess;
+    return true;
+  }
+  const float other = model_estimate(model, guess) < length
+                          ? std::nextafter(guess, 2.0f)
+                          : std::nextafter(guess, -1.0f);
+  if (other < model.a || other > model.b ||
+      !(model_check(model, length, other) <= limit))
+    return false;
+  t = other;
+  return true;
+}
+
+// Item P3: t = a or t = b, whichever bound is the smaller, where it is
+// within the limit.
+bool part_parameter(const Part &part, double length, double limit, float &t) {
+  const double at_a = length - part.start.estimate + part.start.error;
+  const double above =
+      std::min(part.end.estimate + part.end.error,
+               part.start.estimate + part.start.error + part.upper);
+  const double at_b =
+      std::max(above - length, length - part.end.estimate + part.end.error);
+  if (!(std::min(at_a, at_b) <= limit))
+    return false;
+  t = at_a <= at_b ? part.a : part.b;
+  return true;
+}
+
+// The measures of the two halves of a part: the left one's whole, the right
+// one's upper bound.
+struct Halves {
+  PieceMeasure left;
+  double right_upper;
+};
+
+Halves measure_halves(const Measuring<false> &measuring, const Controls &left,
+                      const Controls &right, int depth, const Pair &direction) {
+  const double h = std::ldexp(1.0, -depth);
+  return {measure_piece(measuring, left, h, &direction, nullptr),
+          piece_upper(measuring, right, h)};
+}
+
+Halves measure_halves(const Measuring<true> &measuring, const Controls &left,
+                      const Controls &right, int depth, const Pair &) {
+  return {measure_piece(measuring, left, depth),
+          measure_piece(measuring, right, depth).upper};
+}
+
+// Item P3: halving the part that holds the length until one of its ends is
+// an answer; false where a part 2**-24 long still is not.
+template <bool rational>
+bool search_parameter(const Measuring<rational> &measuring,
+                      const Controls &controls, Part part,
+                      const Pair &direction, double length, double limit,
+                      float &t) {
+  Controls store[3];
+  Controls *current = &store[0];
+  Controls *left = &store[1];
+  Controls *right = &store[2];
+  copy_controls<rational>(controls, measuring.degree, *current);
+  for (;;) {
+    if (part_parameter(part, length, limit, t))
+      return true;
+    if (!halvable(part.a, part.depth))
+      return false;
+    split<rational>(*current, measuring.degree, 0.5, 0.5, *left, *right);
+    const int depth = part.depth + 1;
+    const Halves halves =
+        measure_halves(measuring, *left, *right, depth, direction);
+    const Cumulative middle = after_part(part.start, halves.left);
+    const auto middle_t = static_cast<float>(static_cast<double>(part.a) +
+                                             std::ldexp(1.0, -depth));
+    if (length <= middle.estimate) {
+      part = {part.a, middle_t, depth, part.start, middle, halves.left.upper};
+      std::swap(current, left);
+    } else {
+      part = {middle_t, part.b, depth, middle, part.end, halves.right_upper};
+      std::swap(current, right);
+    }
+  }
+}
+
+// The parts of a dyadic subdivision of a piece, `levels` deeper, from left
+// to right.
+template <bool rational> class PartWalk {
+public:
+  PartWalk(const Measuring<rational> &measuring, const Controls &controls,
+           float a, int depth, int levels)
+      : measuring_(measuring), a_(a), depth_(depth), last_(depth + levels) {
+    copy_controls<rational>(controls, measuring.degree, *current_);
+  }
+
+  // The next part's control points, start and depth.
+  const Controls &next(float &a, int &depth) {
+    while (depth_ < last_) {
+      split<rational>(*current_, measuring_.degree, 0.5, 0.5, *left_,
+                      waiting_[top_]);
+      ++depth_;
+      waiting_start_[top_] = static_cast<float>(static_cast<double>(a_) +
+                                                std::ldexp(1.0, -depth_));
+      waiting_depth_[top_] = depth_;
+      ++top_;
+      std::swap(current_, left_);
+    }
+    a = a_;
+    depth = depth_;
+    std::swap(current_, left_);
+    if (top_ > 0) {
+      --top_;
+      copy_controls<rational>(waiting_[top_], measuring_.degree, *current_);
+      a_ = waiting_start_[top_];
+      depth_ = waiting_depth_[top_];
+    }
+    return *left_;
+  }
+
+private:
+  const Measuring<rational> &measuring_;
+  Controls waiting_[max_part_levels];
+  float waiting_start_[max_part_levels];
+  int waiting_depth_[max_part_levels];
+  int top_ = 0;
+  Controls store_[2];
+  Controls *current_ = &store_[0];
+  Controls *left_ = &store_[1];
+  float a_;
+  int depth_;
+  int last_;
+};
+
+// Whether the parts of depth `depth` of a piece that ends at b all have
+// single-precision ends: the last one's start is the finest of them.
+bool parts_representable(float b, int depth) {
+  if (depth > max_length_depth)
+    return false;
+  const double start = static_cast<double>(b) - std::ldexp(1.0, -depth);
+  return static_cast<double>(static_cast<float>(start)) == start;
+}
+
+// ---- The sweep ----
+
+// Hands each accepted piece the lengths that end in it, in increasing
+// order, and keeps the parameters found, in that order.
+template <bool rational> class LengthSweep final : public PieceVisitor {
+public:
+  LengthSweep(const Measuring<rational> &measuring, const DoubleValues &values,
+              const Indices &order, FloatValues &found)
+      : measuring_(measuring), values_(values), order_(order), found_(found),
+        limit_(measuring.tolerance * check_share) {}
+
+  // The zero lengths, which come first: t = 0.
+  bool start() {
+    while (waiting() && next_length() == 0.0) {
+      if (!found_.append(0.0f))
+        return false;
+      ++next_;
+    }
+    return true;
+  }
+
+  bool accept(const AcceptedPiece &piece) override {
+    if (unresolved_ >= 0 || !waiting() || next_length() > piece.after)
+      return true;
+    const Part whole{piece.a,
+                     piece.b,
+                     piece.depth,
+                     walked(piece.before, piece.before_error),
+                     walked(piece.after, piece.after_error),
+                     piece.measure.upper};
+    if constexpr (!rational) {
+      SpeedModel computed;
+      const SpeedModel *speeds = piece.model;
+      if (!speeds->valid) {
+        speed_model(measuring_, *piece.controls, std::ldexp(1.0, -piece.depth),
+                    nullptr, computed);
+        speeds = &computed;
+      }
+      if (speeds->valid) {
+        const LengthModel model = length_model(measuring_, whole, *speeds);
+        const int levels = part_levels(model, piece.b, piece.depth);
+        if (levels > 0)
+          return answer_in_parts(piece, whole, speeds->direction, levels);
+        return answer(*piece.controls, whole, &model, speeds->direction,
+                      piece.after);
+      }
+    }
+    return answer(*piece.controls, whole, nullptr, Pair{0.0, 0.0}, piece.after);
+  }
+
+  // How many lengths were answered, in increasing order; and the position
+  // in that order of the first that could not be, or -1.
+  Py_ssize_t answered() const { return next_; }
+  Py_ssize_t unresolved() const { return unresolved_; }
+
+private:
+  bool waiting() const { return next_ < values_.size(); }
+  double next_length() const { return values_[order_[next_]]; }
+
+  // How many levels to subdivide a piece by for the inverse, so that each
+  // part's model error is about a quarter of the limit: it falls as the
+  // sixth power of the part's length.
+  int part_levels(const LengthModel &model, float piece_b, int depth) const {
+    const double target = 0.25 * limit_;
+    int levels = 0;
+    double error = model.error;
+    while (error > target && levels < max_part_levels &&
+           parts_representable(piece_b, depth + levels + 1)) {
+      error = error * 0x1p-6;
+      ++levels;
+    }
+    return levels;
+  }
+
+  // The lengths up to `last` in the part: by the model where it has one and
+  // its check passes, else by the search.
+  bool answer(const Controls &controls, const Part &part,
+              const LengthModel *model, const Pair &direction, double last) {
+    while (waiting() && next_length() <= last) {
+      const double length = next_length();
+      float t;
+      bool solved = model && model_parameter(*model, length, limit_, t);
+      if (!solved)
+        solved = search_parameter<rational>(measuring_, controls, part,
+                                            direction, length, limit_, t);
+      if (!solved) {
+        unresolved_ = next_;
+        return true;
+      }
+      if (!found_.append(t))
+        return false;
+      ++next_;
+    }
+    return true;
+  }
+
+  // The piece's lengths by the models of its parts, `levels` deeper.
+  bool answer_in_parts(const AcceptedPiece &piece, const Part &whole,
+                       const Pair &direction, int levels) {
+    PartWalk<rational> parts(measuring_, *piece.controls, piece.a, piece.depth,
+                             levels);
+    const int count = 1 << levels;
+    Cumulative start = whole.start;
+    for (int k = 0; k < count && waiting() && unresolved_ < 0; ++k) {
+      float a;
+      int depth;
+      const Controls &controls = parts.next(a, depth);
+      const double h = std::ldexp(1.0, -depth);
+      SpeedModel speeds;
+      const PieceMeasure measure =
+          measure_piece(measuring_, controls, h, &direction, &speeds);
+      const bool last = k == count - 1;
+      const Cumulative end = last ? whole.end : after_part(start, measure);
+      const Part part{a,     static_cast<float>(static_cast<double>(a) + h),
+                      depth, start,
+                      end,   measure.upper};
+      if (!speeds.valid)
+        speed_model(measuring_, controls, h, &direction, speeds);
+      LengthModel model;
+      if (speeds.valid)
+        model = length_model(measuring_, part, speeds);
+      if (!answer(controls, part, speeds.valid ? &model : nullptr, direction,
+                  last ? piece.after : end.estimate))
+        return false;
+      start = end;
+    }
+    return true;
+  }
+
+  const Measuring<rational> &measuring_;
+  const DoubleValues &values_;
+  const Indices &order_;
+  FloatValues &found_;
+  const double limit_;
+  Py_ssize_t next_ = 0;
+  Py_ssize_t unresolved_ = -1;
+};
+
+// The list of the parameters found, in the lengths' own order, each the
+// largest found for a length up to its own (item P5).
+PyObject *parameter_list(const Indices &order, const FloatValues &found) {
+  const Py_ssize_t count = found.size();
+  OwnedRef result(PyList_New(count));
+  if (!result)
+    return nullptr;
+  float largest = 0.0f;
+  for (Py_ssize_t k = 0; k < count; ++k) {
+    largest = std::max(largest, found[k]);
+    PyObject *t = PyFloat_FromDouble(static_cast<double>(largest));
+    if (!t)
+      return nullptr;
+    PyList_SET_ITEM(result.get(), order[k], t);
+  }
+  return result.release();
+}
+
+template <typename Curve>
+PyObject *length_parameters(const Curve &curve, PyObject *lengths,
+                            double tolerance) {
+  constexpr bool rational = std::is_same<Curve, RationalCurve>::value;
+  Measuring<rational> measuring;
+  if (!prepare_measuring(curve, tolerance, measuring))
+    return nullptr;
+  DoubleValues values;
+  if (!read_lengths(lengths, values) || !check_lengths(values))
+    return nullptr;
+  if (values.size() == 0)
+    return PyList_New(0);
+  Indices order;
+  FloatValues found;
+  if (!sorted_order(values, order) || !found.reserve(values.size()))
+    return nullptr;
+  LengthSweep<rational> sweep(measuring, values, order, found);
+  double length;
+  if (!sweep.start() || !walk_pieces(measuring, &sweep, length))
+    return nullptr;
+  if (sweep.answered() < values.size() && sweep.unresolved() < 0) {
+    for (Py_ssize_t k = 0; k < values.size(); ++k)
+      if (values[k] > length) {
+        raise_length_error("length %R at index %zd is beyond the curve's "
+                           "length %R",
+                           values[k], length, k);
+        return nullptr;
+      }
+  }
+  if (sweep.unresolved() >= 0) {
+    const Py_ssize_t index = order[sweep.unresolved()];
+    const OwnedRef shown(PyFloat_FromDouble(tolerance));
+    const OwnedRef value(PyFloat_FromDouble(values[index]));
+    if (!shown || !value)
+      return nullptr;
+    return quorvane::raise_with_message(
+        PyExc_ValueError,
+        OwnedRef(PyUnicode_FromFormat(
+            "tolerance %R is finer than single-precision parameters can "
+            "resolve on this curve near length %R at index %zd",
+            shown.get(), value.get(), index)));
+  }
+  return parameter_list(order, found);
+}
+
+// `name(control_points, lengths, tolerance)`: keywords refused, the count
+// and the tolerance as the parser's "d" takes them, the control points as
+// one call of bezier_curve takes them, then the tolerance's own check.
+bool curve_lengths_and_tolerance(const char *name, PyObject *const *args,
+                                 Py_ssize_t nargs, PyObject *kwnames,
+                                 BezierCurve &curve, PyObject *&lengths,
+                                 double &tolerance) {
+  if (quorvane::refuse_keywords(name, kwnames))
+    return false;
+  PyObject *points;
+  if (nargs == 3 && PyFloat_CheckExact(args[2])) {
+    points = args[0];
+    lengths = args[1];
+    tolerance = PyFloat_AS_DOUBLE(args[2]);
+  } else {
+    const OwnedRef parsed = quorvane::argument_tuple(args, nargs);
+    if (!parsed ||
+        !PyArg_ParseTuple(parsed.get(), "OOd", &points, &lengths, &tolerance))
+      return false;
+  }
+  return prepare_curve(points, curve) && check_tolerance(tolerance);
+}
+
+// The same for `name(control_points, weights, lengths, tolerance)`, with the
+// weights' checks last.
+bool curve_lengths_and_tolerance(const char *name, PyObject *const *args,
+                                 Py_ssize_t nargs, PyObject *kwnames,
+                                 RationalCurve &curve, PyObject *&lengths,
+                                 double &tolerance) {
+  if (quorvane::refuse_keywords(name, kwnames))
+    return false;
+  PyObject *points;
+  PyObject *weights;
+  if (nargs == 4 && PyFloat_CheckExact(args[3])) {
+    points = args[0];
+    weights = args[1];
+    lengths = args[2];
+    tolerance = PyFloat_AS_DOUBLE(args[3]);
+  } else {
+    const OwnedRef parsed = quorvane::argument_tuple(args, nargs);
+    if (!parsed || !PyArg_ParseTuple(parsed.get(), "OOOd", &points, &weights,
+                                     &lengths, &tolerance))
+      return false;
+  }
+  return prepare_curve(points, weights, curve) && check_tolerance(tolerance) &&
+         check_weights(curve);
+}
+
+} // namespace
+
+PyObject *bezier_curve_length_parameters(PyObject *, PyObject *const *args,
+                                         Py_ssize_t nargs, PyObject *kwnames) {
+  BezierCurve curve;
+  PyObject *lengths;
+  double tolerance;
+  if (!curve_lengths_and_tolerance("bezier_curve_length_parameters", args,
+                                   nargs, kwnames, curve, lengths, tolerance))
+    return nullptr;
+  return length_parameters(curve, lengths, tolerance);
+}
+
+PyObject *rational_bezier_curve_length_parameters(PyObject *,
+                                                  PyObject *const *args,
+                                                  Py_ssize_t nargs,
+                                                  PyObject *kwnames) {
+  RationalCurve curve;
+  PyObject *lengths;
+  double tolerance;
+  if (!curve_lengths_and_tolerance("rational_bezier_curve_length_parameters",
+                                   args, nargs, kwnames, curve, lengths,
+                                   tolerance))
+    return nullptr;
+  return length_parameters(curve, lengths, tolerance);
+}
+
+} // namespace arcwright
