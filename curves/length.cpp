@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "curves.h"
 #include "tolerance_arguments.h"
@@ -36,16 +37,24 @@ PyObject *refuse_pieces(double tolerance) {
                           tolerance);
 }
 
-// The tolerance floor, shared by both curves; false with ValueError pending.
-bool check_floor(const float *x, const float *y, Py_ssize_t count,
-                 double tolerance, double &magnitude) {
-  magnitude = coordinate_magnitude(x, y, count);
+// The tolerance floor's refusal, and what both curves keep of the
+// tolerance and the estimate; false with ValueError pending.
+template <bool rational>
+bool start_measuring(const float *x, const float *y, const double *weights,
+                     Py_ssize_t count, double tolerance,
+                     Measuring<rational> &measuring) {
+  const double magnitude = coordinate_magnitude(x, y, count);
   if (tolerance < tolerance_floor * magnitude) {
     refuse_tolerance("tolerance %R is below 2**-20 of the largest coordinate "
                      "magnitude %R",
                      tolerance, magnitude);
     return false;
   }
+  measuring.estimate =
+      segment_estimate(x, y, weights, static_cast<int>(count - 1), tolerance);
+  measuring.tolerance = tolerance;
+  measuring.magnitude = magnitude;
+  measuring.budget = tolerance * budget_share;
   return true;
 }
 
@@ -185,14 +194,9 @@ bool prepare_measuring(const BezierCurve &curve, double tolerance,
   const double ones[max_control_points] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0,
                                            1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0,
                                            1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-  double magnitude;
-  if (!check_floor(curve.x, curve.y, curve.count, tolerance, magnitude))
+  if (!start_measuring(curve.x, curve.y, ones, curve.count, tolerance,
+                       measuring))
     return false;
-  measuring.estimate = segment_estimate(
-      curve.x, curve.y, ones, static_cast<int>(curve.count - 1), tolerance);
-  measuring.tolerance = tolerance;
-  measuring.magnitude = magnitude;
-  measuring.budget = tolerance * budget_share;
   const int n = static_cast<int>(curve.count - 1);
   if (n == 0) {
     measuring.point = true;
@@ -219,24 +223,19 @@ bool prepare_measuring(const BezierCurve &curve, double tolerance,
 
 bool prepare_measuring(const RationalCurve &curve, double tolerance,
                        Measuring<true> &measuring) {
-  double magnitude;
-  if (!check_floor(curve.x, curve.y, curve.count, tolerance, magnitude))
-    return false;
   double scaled[max_control_points];
   homogeneous_controls(curve.x, curve.y, curve.weight, curve.count, true,
                        measuring.root, scaled);
-  measuring.estimate = segment_estimate(
-      curve.x, curve.y, scaled, static_cast<int>(curve.count - 1), tolerance);
-  measuring.tolerance = tolerance;
-  measuring.magnitude = magnitude;
-  measuring.budget = tolerance * budget_share;
+  if (!start_measuring(curve.x, curve.y, scaled, curve.count, tolerance,
+                       measuring))
+    return false;
   const int n = static_cast<int>(curve.count - 1);
   measuring.degree = n;
   measuring.point = n == 0;
   // Item 7: (n + 1) (2.9 (1.01 + 1.01 d n) + 1.5) u M at depth d.
   for (int d = 0; d <= max_length_depth; ++d)
     measuring.depth_slack[d] = (n + 1) * (2.9 * (1.01 + 1.01 * d * n) + 1.5) *
-                               unit_roundoff * magnitude;
+                               unit_roundoff * measuring.magnitude;
   return true;
 }
 
@@ -445,32 +444,33 @@ bool walk_pieces(const Measuring<true> &measuring, PieceVisitor *visitor,
   return walk<true>(measuring, visitor, length);
 }
 
-PyObject *bezier_curve_length(PyObject *, PyObject *const *args,
-                              Py_ssize_t nargs, PyObject *kwnames) {
-  BezierCurve curve;
+namespace {
+
+template <typename Curve>
+PyObject *curve_length(const char *name, PyObject *const *args,
+                       Py_ssize_t nargs, PyObject *kwnames) {
+  Curve curve;
   double tolerance;
-  Measuring<false> measuring;
+  Measuring<std::is_same<Curve, RationalCurve>::value> measuring;
   double length;
-  if (!curve_and_tolerance("bezier_curve_length", args, nargs, kwnames, curve,
-                           tolerance) ||
+  if (!curve_and_tolerance(name, args, nargs, kwnames, curve, tolerance) ||
       !prepare_measuring(curve, tolerance, measuring) ||
       !walk_pieces(measuring, nullptr, length))
     return nullptr;
   return PyFloat_FromDouble(length);
 }
 
+} // namespace
+
+PyObject *bezier_curve_length(PyObject *, PyObject *const *args,
+                              Py_ssize_t nargs, PyObject *kwnames) {
+  return curve_length<BezierCurve>("bezier_curve_length", args, nargs, kwnames);
+}
+
 PyObject *rational_bezier_curve_length(PyObject *, PyObject *const *args,
                                        Py_ssize_t nargs, PyObject *kwnames) {
-  RationalCurve curve;
-  double tolerance;
-  Measuring<true> measuring;
-  double length;
-  if (!curve_and_tolerance("rational_bezier_curve_length", args, nargs, kwnames,
-                           curve, tolerance) ||
-      !prepare_measuring(curve, tolerance, measuring) ||
-      !walk_pieces(measuring, nullptr, length))
-    return nullptr;
-  return PyFloat_FromDouble(length);
+  return curve_length<RationalCurve>("rational_bezier_curve_length", args,
+                                     nargs, kwnames);
 }
 
 } // namespace arcwright

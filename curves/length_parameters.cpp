@@ -620,52 +620,45 @@ PyObject *length_parameters(const Curve &curve, PyObject *lengths,
   return parameter_list(order, found);
 }
 
-// `name(control_points, lengths, tolerance)`: keywords refused, the count
-// and the tolerance as the parser's "d" takes them, the control points as
-// one call of bezier_curve takes them, then the tolerance's own check.
+// `name(control_points, lengths, tolerance)` and `name(control_points,
+// weights, lengths, tolerance)`: keywords refused, the count and the
+// tolerance as the parser's "d" takes them, the control points (and weights)
+// as one call of the curve function takes them, then the tolerance's own
+// check and, for the rational curve, the weights'.
+template <typename Curve>
 bool curve_lengths_and_tolerance(const char *name, PyObject *const *args,
                                  Py_ssize_t nargs, PyObject *kwnames,
-                                 BezierCurve &curve, PyObject *&lengths,
+                                 Curve &curve, PyObject *&lengths,
                                  double &tolerance) {
+  constexpr bool rational = std::is_same<Curve, RationalCurve>::value;
+  constexpr Py_ssize_t count = rational ? 4 : 3;
   if (quorvane::refuse_keywords(name, kwnames))
     return false;
   PyObject *points;
-  if (nargs == 3 && PyFloat_CheckExact(args[2])) {
+  PyObject *weights = nullptr;
+  if (nargs == count && PyFloat_CheckExact(args[count - 1])) {
     points = args[0];
-    lengths = args[1];
-    tolerance = PyFloat_AS_DOUBLE(args[2]);
+    if (rational)
+      weights = args[1];
+    lengths = args[count - 2];
+    tolerance = PyFloat_AS_DOUBLE(args[count - 1]);
   } else {
     const OwnedRef parsed = quorvane::argument_tuple(args, nargs);
-    if (!parsed ||
-        !PyArg_ParseTuple(parsed.get(), "OOd", &points, &lengths, &tolerance))
+    if (!parsed)
+      return false;
+    const bool parsed_well =
+        rational ? PyArg_ParseTuple(parsed.get(), "OOOd", &points, &weights,
+                                    &lengths, &tolerance)
+                 : PyArg_ParseTuple(parsed.get(), "OOd", &points, &lengths,
+                                    &tolerance);
+    if (!parsed_well)
       return false;
   }
-  return prepare_curve(points, curve) && check_tolerance(tolerance);
-}
-
-// The same for `name(control_points, weights, lengths, tolerance)`, with the
-// weights' checks last.
-bool curve_lengths_and_tolerance(const char *name, PyObject *const *args,
-                                 Py_ssize_t nargs, PyObject *kwnames,
-                                 RationalCurve &curve, PyObject *&lengths,
-                                 double &tolerance) {
-  if (quorvane::refuse_keywords(name, kwnames))
-    return false;
-  PyObject *points;
-  PyObject *weights;
-  if (nargs == 4 && PyFloat_CheckExact(args[3])) {
-    points = args[0];
-    weights = args[1];
-    lengths = args[2];
-    tolerance = PyFloat_AS_DOUBLE(args[3]);
-  } else {
-    const OwnedRef parsed = quorvane::argument_tuple(args, nargs);
-    if (!parsed || !PyArg_ParseTuple(parsed.get(), "OOOd", &points, &weights,
-                                     &lengths, &tolerance))
-      return false;
-  }
-  return prepare_curve(points, weights, curve) && check_tolerance(tolerance) &&
-         check_weights(curve);
+  if constexpr (rational)
+    return prepare_curve(points, weights, curve) &&
+           check_tolerance(tolerance) && check_weights(curve);
+  else
+    return prepare_curve(points, curve) && check_tolerance(tolerance);
 }
 
 } // namespace
