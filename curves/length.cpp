@@ -30,6 +30,9 @@ constexpr int taylor_order = 6;
 // Boole's rule on [0, 1]: |error| <= (8/945) (1/4)**7 sup|f''''''|, which
 // is sup|f''''''| / 6! / 2688.
 constexpr double boole_error_divisor = 2688.0;
+// The integral of |omega| over [0, 1], omega(v) = v (v - 1/4) (v - 1/2)
+// (v - 3/4) (v - 1): 19/12288, rounded up (item P2).
+constexpr double omega_integral = 19.0 / 12288.0 * (1.0 + 0x1p-50);
 
 PyObject *refuse_pieces(double tolerance) {
   return refuse_tolerance("tolerance %R needs more than 2**20 pieces to "
@@ -137,9 +140,12 @@ void difference_bounds(const Measuring<false> &measuring, const Controls &piece,
   }
 }
 
-// The speed at Boole's inner nodes, from the node basis.
-void inner_speeds(const Measuring<false> &measuring, const Controls &piece,
-                  double *speed) {
+// The speed at Boole's nodes: the ends' from the sums, the inner ones from
+// the node basis.
+void sample_speeds(const Measuring<false> &measuring, const Controls &piece,
+                   const HodographSums &sums, SpeedModel &model) {
+  model.speed[0] = sums.norm[0];
+  model.speed[boole_nodes - 1] = sums.norm[measuring.degree];
   for (int node = 1; node < boole_nodes - 1; ++node) {
     const int column = 2 * node - 1;
     double gx = 0.0;
@@ -148,8 +154,9 @@ void inner_speeds(const Measuring<false> &measuring, const Controls &piece,
       gx = gx + piece.x[i] * measuring.basis.value[i][column];
       gy = gy + piece.y[i] * measuring.basis.value[i][column];
     }
-    speed[node] = norm(gx, gy);
+    model.speed[node] = norm(gx, gy);
   }
+  model.sampled = true;
 }
 
 double boole_sum(const double *speed) {
@@ -158,31 +165,51 @@ double boole_sum(const double *speed) {
          90.0;
 }
 
-// The quadrature's bound (item 4) and, where it is below the bracket's
-// error and within `limit`, its estimate, into `measure`; the model's data
-// into `model`.
-void quadrature(const Measuring<false> &measuring, const Controls &piece,
-                double h, Pair direction, const HodographSums &sums,
-                double limit, PieceMeasure &measure, SpeedModel &model) {
-  model.valid = false;
-  const double s =
-      speed_floor(piece, measuring.degree, direction, sums.largest);
+// The bounds of item 4 (the quadrature's error) and of item P2 (the
+// model's), less their allowances; false where the speed is not bounded
+// away from zero by its projection on the sum of the control points.
+bool bound_speed(const Measuring<false> &measuring, const Controls &piece,
+                 double h, const HodographSums &sums, SpeedModel &model) {
+  model.bounded = false;
+  model.sampled = false;
+  const double s = speed_floor(piece, measuring.degree, sums.sum, sums.largest);
   if (!(s > 0.0))
-    return;
+    return false;
   double r[taylor_order + 1];
   difference_bounds(measuring, piece, sums.largest, r);
   double c[taylor_order + 1];
   speed_coefficients(r, s, c);
-  const double error = h * (c[6] / boole_error_divisor) * bound_inflation +
-                       measuring.unit_slack * h;
+  model.bounded = true;
+  model.h = h;
+  model.quadrature_error = h * (c[6] / boole_error_divisor) * bound_inflation;
+  model.model_error = h * (c[5] * omega_integral) * bound_inflation;
+  return true;
+}
+
+// The bracket of item 3: its estimate, error bound and upper bound.
+PieceMeasure bracket(const Measuring<false> &measuring,
+                     const HodographSums &sums, double h) {
+  const double step = h / (measuring.degree + 1);
+  const double chord = norm(sums.sum.x, sums.sum.y);
+  const double slack = measuring.unit_slack * h;
+  PieceMeasure measure;
+  measure.estimate = 0.5 * (sums.polygon + chord) * step;
+  measure.error = 0.5 * (sums.polygon - chord) * step + slack;
+  measure.upper = sums.polygon * step + slack;
+  return measure;
+}
+
+// Boole's estimate in place of the bracket's where its error bound (with
+// the slack) is smaller and within `limit`.
+void prefer_quadrature(const Measuring<false> &measuring, const Controls &piece,
+                       double h, const HodographSums &sums,
+                       double quadrature_error, double limit,
+                       PieceMeasure &measure, SpeedModel &model) {
+  const double error = quadrature_error + measuring.unit_slack * h;
   if (!(error < measure.error && error <= limit))
     return;
-  model.valid = true;
-  model.direction = direction;
-  model.fifth = c[5];
-  model.speed[0] = sums.norm[0];
-  model.speed[boole_nodes - 1] = sums.norm[measuring.degree];
-  inner_speeds(measuring, piece, model.speed);
+  if (!model.sampled)
+    sample_speeds(measuring, piece, sums, model);
   measure.estimate = boole_sum(model.speed) * h;
   measure.error = error;
 }
@@ -240,28 +267,49 @@ bool prepare_measuring(const RationalCurve &curve, double tolerance,
 }
 
 PieceMeasure measure_piece(const Measuring<false> &measuring,
-                           const Controls &piece, double h,
-                           const Pair *direction, SpeedModel *model) {
+                           const Controls &piece, double h, SpeedModel &model) {
   const HodographSums sums = hodograph_sums(piece, measuring.degree);
-  const double step = h / (measuring.degree + 1);
-  const double chord = norm(sums.sum.x, sums.sum.y);
-  const double slack = measuring.unit_slack * h;
-  PieceMeasure measure;
-  measure.estimate = 0.5 * (sums.polygon + chord) * step;
-  measure.error = 0.5 * (sums.polygon - chord) * step + slack;
-  measure.upper = sums.polygon * step + slack;
-  SpeedModel local;
-  SpeedModel &speeds = model ? *model : local;
-  speeds.valid = false;
-  // In the walk the bracket alone where it meets the limit, and the
-  // quadrature's estimate only where it does; inside a piece (a direction
-  // given) the better of both, so that a part's bound is never above its
-  // piece's.
-  const double limit = direction ? infinity : measuring.budget * h;
-  if (!direction && measure.error <= limit)
+  PieceMeasure measure = bracket(measuring, sums, h);
+  model.bounded = false;
+  model.sampled = false;
+  const double limit = measuring.budget * h;
+  if (measure.error <= limit || !bound_speed(measuring, piece, h, sums, model))
     return measure;
-  quadrature(measuring, piece, h, direction ? *direction : sums.sum, sums,
-             limit, measure, speeds);
+  prefer_quadrature(measuring, piece, h, sums, model.quadrature_error, limit,
+                    measure, model);
+  return measure;
+}
+
+bool speed_model(const Measuring<false> &measuring, const Controls &piece,
+                 double h, SpeedModel &model) {
+  const HodographSums sums = hodograph_sums(piece, measuring.degree);
+  if (!bound_speed(measuring, piece, h, sums, model))
+    return false;
+  sample_speeds(measuring, piece, sums, model);
+  return true;
+}
+
+PieceMeasure measure_part(const Measuring<false> &measuring,
+                          const Controls &part, double h,
+                          const SpeedModel &whole, SpeedModel *model) {
+  const HodographSums sums = hodograph_sums(part, measuring.degree);
+  PieceMeasure measure = bracket(measuring, sums, h);
+  if (!whole.bounded)
+    return measure;
+  // h = 2**-k whole.h, exactly: the ratio and its powers are exact.
+  const double ratio = h / whole.h;
+  const double ratio6 = ratio * ratio * ratio * ratio * ratio * ratio;
+  SpeedModel local;
+  SpeedModel &own = model ? *model : local;
+  own.bounded = true;
+  own.sampled = false;
+  own.h = h;
+  own.quadrature_error = whole.quadrature_error * ratio6 * ratio;
+  own.model_error = whole.model_error * ratio6;
+  if (model)
+    sample_speeds(measuring, part, sums, own);
+  prefer_quadrature(measuring, part, h, sums, own.quadrature_error, infinity,
+                    measure, own);
   return measure;
 }
 
@@ -271,15 +319,6 @@ double piece_upper(const Measuring<false> &measuring, const Controls &piece,
   for (int i = 0; i <= measuring.degree; ++i)
     polygon = polygon + norm(piece.x[i], piece.y[i]);
   return polygon * (h / (measuring.degree + 1)) + measuring.unit_slack * h;
-}
-
-bool speed_model(const Measuring<false> &measuring, const Controls &piece,
-                 double h, const Pair *direction, SpeedModel &model) {
-  const HodographSums sums = hodograph_sums(piece, measuring.degree);
-  PieceMeasure measure;
-  quadrature(measuring, piece, h, direction ? *direction : sums.sum, sums,
-             infinity, measure, model);
-  return model.valid;
 }
 
 PieceMeasure measure_piece(const Measuring<true> &measuring,
@@ -316,7 +355,7 @@ PieceMeasure measure_in_walk(const Measuring<rational> &measuring,
     return measure_piece(measuring, piece, depth);
   } else {
     (void)depth;
-    return measure_piece(measuring, piece, h, nullptr, &model);
+    return measure_piece(measuring, piece, h, model);
   }
 }
 

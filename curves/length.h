@@ -40,14 +40,17 @@ struct PieceMeasure {
   double upper = infinity;
 };
 
-// What a polynomial piece's quadrature bound and model need: the speed at
-// Boole's nodes and the bound of the fifth Taylor coefficient of the speed.
+// What a polynomial piece's quadrature computed: the bounds of its
+// quadrature's and its model's errors, less their rounding allowances
+// (items 4 and P2), and the speed at Boole's nodes. A part of the piece,
+// 2**-k of it, has bounds 2**-7k and 2**-6k of these.
 struct SpeedModel {
-  bool valid = false;
+  bool bounded = false;
+  bool sampled = false;
+  double h = 0.0;
+  double quadrature_error = 0.0;
+  double model_error = 0.0;
   double speed[boole_nodes];
-  double fifth;
-  // The direction whose projection bounded the speed from below.
-  Pair direction;
 };
 
 // The curve, ready for measuring: for the polynomial curve its hodograph
@@ -84,24 +87,30 @@ bool prepare_measuring(const BezierCurve &curve, double tolerance,
 bool prepare_measuring(const RationalCurve &curve, double tolerance,
                        Measuring<true> &measuring);
 
-// A piece's measure. For the polynomial curve `direction`, when given, is
-// the direction whose projection bounds the speed from below (a piece inside
-// one already measured takes that one's, so that its bound is no larger);
-// `model` receives what the quadrature computed, if it ran.
+// A piece's measure in the walk: the bracket where it meets the budget,
+// else the better of it and the quadrature; `model` receives what the
+// quadrature computed.
 PieceMeasure measure_piece(const Measuring<false> &measuring,
-                           const Controls &piece, double h,
-                           const Pair *direction, SpeedModel *model);
+                           const Controls &piece, double h, SpeedModel &model);
 PieceMeasure measure_piece(const Measuring<true> &measuring,
                            const Controls &piece, int depth);
+
+// The speed model of a polynomial piece, bounded and sampled; false where
+// the speed is not bounded away from zero on it.
+bool speed_model(const Measuring<false> &measuring, const Controls &piece,
+                 double h, SpeedModel &model);
+
+// A part of a polynomial piece whose speed model is `whole`: the better of
+// its bracket and, where `whole` is bounded, the quadrature with the bound
+// scaled from whole's, which is never above the piece's own (item P3).
+// `model`, when given, receives the part's own model.
+PieceMeasure measure_part(const Measuring<false> &measuring,
+                          const Controls &part, double h,
+                          const SpeedModel &whole, SpeedModel *model);
 
 // An upper bound of a polynomial piece's length, the polygon's bound alone.
 double piece_upper(const Measuring<false> &measuring, const Controls &piece,
                    double h);
-
-// The speed model of a polynomial piece, computed if the measure did not;
-// false where the speed is not bounded away from zero on it.
-bool speed_model(const Measuring<false> &measuring, const Controls &piece,
-                 double h, const Pair *direction, SpeedModel &model);
 
 // One accepted piece, as the walk hands it on: [a, b], the cumulative
 // estimate before and after it with the bounds of their errors, and its
@@ -116,7 +125,7 @@ struct AcceptedPiece {
   double after_error;
   PieceMeasure measure;
   const Controls *controls;
-  // The polynomial curve: what its quadrature computed (valid or not).
+  // The polynomial curve: what its quadrature computed, if anything.
   const SpeedModel *model;
 };
 

@@ -27,11 +27,8 @@ constexpr double error_inflation = 1.0 + 0x1p-30;
 constexpr double sum_rounding = 0x1p-32;
 // A sum of two error bounds, rounded up (item P3).
 constexpr double sum_inflation = 1.0 + 0x1p-50;
-// The model's rounding allowance per unit of parameter, over V, and the
-// bound of the integral of |omega| over [0, 1], 19/12288 (item P2).
+// The model's rounding allowance per unit of parameter, over V (item P2).
 constexpr double model_slack_share = 0x1p-36;
-constexpr double omega_integral = 19.0 / 12288.0;
-constexpr double model_inflation = 1.0 + 0x1p-40;
 constexpr int newton_steps = 16;
 // A piece is divided for the inverse into at most 2**6 parts.
 constexpr int max_part_levels = 6;
@@ -208,8 +205,8 @@ LengthModel length_model(const Measuring<false> &measuring, const Part &part,
   model.a = part.a;
   model.b = part.b;
   model.start = part.start;
-  model.error = model.h * (speeds.fifth * omega_integral * model_inflation +
-                           model_slack_share * measuring.speed_bound);
+  model.error = speeds.model_error +
+                model.h * (model_slack_share * measuring.speed_bound);
   return model;
 }
 
@@ -316,14 +313,15 @@ struct Halves {
 };
 
 Halves measure_halves(const Measuring<false> &measuring, const Controls &left,
-                      const Controls &right, int depth, const Pair &direction) {
+                      const Controls &right, int depth,
+                      const SpeedModel &whole) {
   const double h = std::ldexp(1.0, -depth);
-  return {measure_piece(measuring, left, h, &direction, nullptr),
+  return {measure_part(measuring, left, h, whole, nullptr),
           piece_upper(measuring, right, h)};
 }
 
 Halves measure_halves(const Measuring<true> &measuring, const Controls &left,
-                      const Controls &right, int depth, const Pair &) {
+                      const Controls &right, int depth, const SpeedModel &) {
   return {measure_piece(measuring, left, depth),
           measure_piece(measuring, right, depth).upper};
 }
@@ -333,7 +331,7 @@ Halves measure_halves(const Measuring<true> &measuring, const Controls &left,
 template <bool rational>
 bool search_parameter(const Measuring<rational> &measuring,
                       const Controls &controls, Part part,
-                      const Pair &direction, double length, double limit,
+                      const SpeedModel &whole, double length, double limit,
                       float &t) {
   Controls store[3];
   Controls *current = &store[0];
@@ -348,7 +346,7 @@ bool search_parameter(const Measuring<rational> &measuring,
     split<rational>(*current, measuring.degree, 0.5, 0.5, *left, *right);
     const int depth = part.depth + 1;
     const Halves halves =
-        measure_halves(measuring, *left, *right, depth, direction);
+        measure_halves(measuring, *left, *right, depth, whole);
     const Cumulative middle = after_part(part.start, halves.left);
     const auto middle_t = static_cast<float>(static_cast<double>(part.a) +
                                              std::ldexp(1.0, -depth));
@@ -449,24 +447,21 @@ public:
                      walked(piece.before, piece.before_error),
                      walked(piece.after, piece.after_error),
                      piece.measure.upper};
+    SpeedModel speeds;
     if constexpr (!rational) {
-      SpeedModel computed;
-      const SpeedModel *speeds = piece.model;
-      if (!speeds->valid) {
+      speeds = *piece.model;
+      if (!speeds.bounded)
         speed_model(measuring_, *piece.controls, std::ldexp(1.0, -piece.depth),
-                    nullptr, computed);
-        speeds = &computed;
-      }
-      if (speeds->valid) {
-        const LengthModel model = length_model(measuring_, whole, *speeds);
+                    speeds);
+      if (speeds.bounded) {
+        const LengthModel model = length_model(measuring_, whole, speeds);
         const int levels = part_levels(model, piece.b, piece.depth);
         if (levels > 0)
-          return answer_in_parts(piece, whole, speeds->direction, levels);
-        return answer(*piece.controls, whole, &model, speeds->direction,
-                      piece.after);
+          return answer_in_parts(piece, whole, speeds, levels);
+        return answer(*piece.controls, whole, &model, speeds, piece.after);
       }
     }
-    return answer(*piece.controls, whole, nullptr, Pair{0.0, 0.0}, piece.after);
+    return answer(*piece.controls, whole, nullptr, speeds, piece.after);
   }
 
   // How many lengths were answered, in increasing order; and the position
@@ -496,14 +491,14 @@ private:
   // The lengths up to `last` in the part: by the model where it has one and
   // its check passes, else by the search.
   bool answer(const Controls &controls, const Part &part,
-              const LengthModel *model, const Pair &direction, double last) {
+              const LengthModel *model, const SpeedModel &whole, double last) {
     while (waiting() && next_length() <= last) {
       const double length = next_length();
       float t;
       bool solved = model && model_parameter(*model, length, limit_, t);
       if (!solved)
-        solved = search_parameter<rational>(measuring_, controls, part,
-                                            direction, length, limit_, t);
+        solved = search_parameter<rational>(measuring_, controls, part, whole,
+                                            length, limit_, t);
       if (!solved) {
         unresolved_ = next_;
         return true;
@@ -517,7 +512,7 @@ private:
 
   // The piece's lengths by the models of its parts, `levels` deeper.
   bool answer_in_parts(const AcceptedPiece &piece, const Part &whole,
-                       const Pair &direction, int levels) {
+                       const SpeedModel &speeds, int levels) {
     PartWalk<rational> parts(measuring_, *piece.controls, piece.a, piece.depth,
                              levels);
     const int count = 1 << levels;
@@ -527,20 +522,16 @@ private:
       int depth;
       const Controls &controls = parts.next(a, depth);
       const double h = std::ldexp(1.0, -depth);
-      SpeedModel speeds;
+      SpeedModel own;
       const PieceMeasure measure =
-          measure_piece(measuring_, controls, h, &direction, &speeds);
+          measure_part(measuring_, controls, h, speeds, &own);
       const bool last = k == count - 1;
       const Cumulative end = last ? whole.end : after_part(start, measure);
       const Part part{a,     static_cast<float>(static_cast<double>(a) + h),
                       depth, start,
                       end,   measure.upper};
-      if (!speeds.valid)
-        speed_model(measuring_, controls, h, &direction, speeds);
-      LengthModel model;
-      if (speeds.valid)
-        model = length_model(measuring_, part, speeds);
-      if (!answer(controls, part, speeds.valid ? &model : nullptr, direction,
+      const LengthModel model = length_model(measuring_, part, own);
+      if (!answer(controls, part, &model, speeds,
                   last ? piece.after : end.estimate))
         return false;
       start = end;
