@@ -61,27 +61,38 @@ bool start_measuring(const float *x, const float *y, const double *weights,
   return true;
 }
 
-// The bounds of the Taylor coefficients of the speed, c_k of item 4, from
-// r_k (bounds of |G^(k)| / k!) and s (a lower bound of |G|): the
-// coefficients of s (2 - sqrt(1 - Y)) with Y = 2 rho + rho**2, rho = r / s.
-// Every term is positive, so each rounds relatively by a few units.
-void speed_coefficients(const double *r, double s, double *c) {
+// The bounds of the Taylor coefficients of the speed, c_5 and c_6 of item 4,
+// from r_k (bounds of |G^(k)| / k!) and s (a lower bound of |G|): those of
+// s (2 - sqrt(1 - Y)) with Y = 2 rho + rho**2, rho = r / s, where g_k =
+// -[z**k] sqrt(1 - Y) = (Y_k + sum_{i+j=k} g_i g_j) / 2. Every term is
+// positive, so each rounds relatively by a few units. Written out, so that
+// the independent products need not wait for each other.
+struct SpeedCoefficients {
+  double fifth;
+  double sixth;
+};
+
+SpeedCoefficients speed_coefficients(const double *r, double s) {
   const double inverse = 1.0 / s;
-  double rho[taylor_order + 1] = {};
-  for (int k = 1; k <= taylor_order; ++k)
-    rho[k] = r[k] * inverse;
-  double root[taylor_order + 1] = {};
-  for (int k = 1; k <= taylor_order; ++k) {
-    double y = 2.0 * rho[k];
-    double square = 0.0;
-    for (int i = 1; i < k; ++i) {
-      y = y + rho[i] * rho[k - i];
-      square = square + root[i] * root[k - i];
-    }
-    // -[z**k] sqrt(1 - Y), whose coefficients past the first are negative.
-    root[k] = 0.5 * (y + square);
-    c[k] = root[k] * s * bound_inflation;
-  }
+  const double p1 = r[1] * inverse;
+  const double p2 = r[2] * inverse;
+  const double p3 = r[3] * inverse;
+  const double p4 = r[4] * inverse;
+  const double p5 = r[5] * inverse;
+  const double p6 = r[6] * inverse;
+  const double y1 = 2.0 * p1;
+  const double y2 = 2.0 * p2 + p1 * p1;
+  const double y3 = 2.0 * p3 + 2.0 * (p1 * p2);
+  const double y4 = 2.0 * p4 + (2.0 * (p1 * p3) + p2 * p2);
+  const double y5 = 2.0 * p5 + 2.0 * (p1 * p4 + p2 * p3);
+  const double y6 = 2.0 * p6 + (2.0 * (p1 * p5 + p2 * p4) + p3 * p3);
+  const double g1 = 0.5 * y1;
+  const double g2 = 0.5 * (y2 + g1 * g1);
+  const double g3 = 0.5 * (y3 + 2.0 * (g1 * g2));
+  const double g4 = 0.5 * (y4 + (2.0 * (g1 * g3) + g2 * g2));
+  const double g5 = 0.5 * (y5 + 2.0 * (g1 * g4 + g2 * g3));
+  const double g6 = 0.5 * (y6 + (2.0 * (g1 * g5 + g2 * g4) + g3 * g3));
+  return {g5 * s * bound_inflation, g6 * s * bound_inflation};
 }
 
 // The polygon, the sum and the largest control point of a hodograph piece.
@@ -177,12 +188,12 @@ bool bound_speed(const Measuring<false> &measuring, const Controls &piece,
     return false;
   double r[taylor_order + 1];
   difference_bounds(measuring, piece, sums.largest, r);
-  double c[taylor_order + 1];
-  speed_coefficients(r, s, c);
+  const SpeedCoefficients c = speed_coefficients(r, s);
   model.bounded = true;
   model.h = h;
-  model.quadrature_error = h * (c[6] / boole_error_divisor) * bound_inflation;
-  model.model_error = h * (c[5] * omega_integral) * bound_inflation;
+  model.quadrature_error =
+      h * (c.sixth / boole_error_divisor) * bound_inflation;
+  model.model_error = h * (c.fifth * omega_integral) * bound_inflation;
   return true;
 }
 
