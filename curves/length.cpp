@@ -58,6 +58,7 @@ bool start_measuring(const float *x, const float *y, const double *weights,
   measuring.tolerance = tolerance;
   measuring.magnitude = magnitude;
   measuring.budget = tolerance * budget_share;
+  measuring.parameter_share = measuring.budget;
   return true;
 }
 
@@ -274,6 +275,11 @@ bool prepare_measuring(const RationalCurve &curve, double tolerance,
   for (int d = 0; d <= max_length_depth; ++d)
     measuring.depth_slack[d] = (n + 1) * (2.9 * (1.01 + 1.01 * d * n) + 1.5) *
                                unit_roundoff * measuring.magnitude;
+  // Lambda: the whole curve's upper bound, its control polygon's.
+  const double bound = measure_piece(measuring, measuring.root, 0).upper;
+  measuring.parameter_share = 0.5 * measuring.budget;
+  measuring.length_share =
+      measuring.budget / (2.0 * (bound * norm_inflation + measuring.budget));
   return true;
 }
 
@@ -437,7 +443,8 @@ bool walk(const Measuring<rational> &measuring, PieceVisitor *visitor,
     SpeedModel model;
     const PieceMeasure measure =
         measure_in_walk<rational>(measuring, *current, depth, h, model);
-    if (measure.error <= measuring.budget * h) {
+    if (measure.error <= measuring.parameter_share * h +
+                             measuring.length_share * measure.estimate) {
       if (++count > max_pieces) {
         refuse_pieces(measuring.tolerance);
         return false;

@@ -61,8 +61,14 @@ template <bool rational> struct Measuring {
   Controls root;
   NodeBasis basis;
   double tolerance = 0.0;
-  // tau, the share of the tolerance per unit of parameter.
+  // tau, the share of the tolerance that the pieces' errors may add up to.
   double budget = 0.0;
+  // A piece is accepted when its error bound is within the first share
+  // times its parameter length plus the second times its estimate (item 6):
+  // tau and 0 for the polynomial curve, tau / 2 and tau / (2 (Lambda +
+  // tau)) for the rational one, Lambda an upper bound of its length.
+  double parameter_share = 0.0;
+  double length_share = 0.0;
   // The polyline's estimate of the pieces the tolerance needs, refused
   // above 2**20 when the walk starts.
   double estimate = 0.0;
