@@ -471,12 +471,11 @@ def converted_points(points):
     return [(coordinate(p[0]), coordinate(p[1])) for p in points]
 
 
-def polyline_checks(points, tolerance, weights=None):
-    """The checks of the polyline functions after the parser's: the control
-    points (and weights) as one call takes them (CurveError or the
-    conversion's error), then the tolerance, the weights' range, and what
-    the curve cannot honour (PolylineValueError with the module's text).
-    The tolerance is the double that the parser's "d" gives."""
+def _curve_and_tolerance_checks(points, tolerance, weights):
+    """The checks that the polyline and the length functions share: the
+    control points (and weights) as one call takes them (CurveError or the
+    conversion's error), then the tolerance and the weights' range; the
+    converted control points and their largest magnitude."""
     if weights is None:
         bezier(0.0, points)
     else:
@@ -496,7 +495,16 @@ def polyline_checks(points, tolerance, weights=None):
                     "single-precision value to be drawn, not %r at index %d"
                     % (w, index))
     converted = converted_points(points)
-    magnitude = max(max(abs(x), abs(y)) for x, y in converted)
+    return converted, max(max(abs(x), abs(y)) for x, y in converted)
+
+
+def polyline_checks(points, tolerance, weights=None):
+    """The checks of the polyline functions after the parser's: those shared
+    with the length functions, then what the curve cannot honour
+    (PolylineValueError with the module's text). The tolerance is the
+    double that the parser's "d" gives."""
+    converted, magnitude = _curve_and_tolerance_checks(points, tolerance,
+                                                       weights)
     if tolerance < TOLERANCE_FLOOR * magnitude:
         raise PolylineValueError(
             "tolerance %r is below 2**-20 of the largest coordinate magnitude "
@@ -608,30 +616,9 @@ LENGTH_PIECES = 2**20
 
 def length_checks(points, tolerance, weights=None):
     """The length functions' checks after the parser's, up to the ones that
-    need the lengths: the control points (and weights) as one call takes
-    them, the tolerance, the weights' range and the tolerance floor
-    (PolylineValueError with the module's text). The tolerance is the double
-    that the parser's "d" gives."""
-    if weights is None:
-        bezier(0.0, points)
-    else:
-        rational_bezier(0.0, points, weights)
-    if not (0.0 < tolerance < math.inf):
-        raise PolylineValueError(
-            "tolerance must be a positive finite number, not %r" % tolerance)
-    if weights is not None:
-        if not points:
-            raise PolylineValueError(
-                "a rational curve needs at least one control point to be drawn")
-        for index, w in enumerate(weights):
-            w = float(w)
-            if not (2.0**-126 <= w <= FLT_MAX):
-                raise PolylineValueError(
-                    "weights must lie between 2**-126 and the largest "
-                    "single-precision value to be drawn, not %r at index %d"
-                    % (w, index))
-    converted = converted_points(points)
-    magnitude = max(max(abs(x), abs(y)) for x, y in converted)
+    need the lengths: those shared with the polyline functions, then the
+    tolerance floor (PolylineValueError with the module's text)."""
+    _, magnitude = _curve_and_tolerance_checks(points, tolerance, weights)
     if tolerance < TOLERANCE_FLOOR * magnitude:
         raise PolylineValueError(
             "tolerance %r is below 2**-20 of the largest coordinate magnitude "

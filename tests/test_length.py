@@ -22,6 +22,7 @@ from Arcwright import rational_bezier_curve_length
 from Arcwright import rational_bezier_curve_length_parameters
 import reference
 from reference import CurveError, ExactCurve, PolylineValueError
+from test_polyline import next_double, outcome, parser_double
 from values import Float, Index, Real
 
 EMULATED = platform.machine() not in ("x86_64", "AMD64", "i686", "i386")
@@ -98,15 +99,6 @@ def parameters_of(points, weights, lengths, tolerance):
 
 def f32(value):
     return struct.unpack("f", struct.pack("f", value))[0]
-
-
-def next_double(value, toward):
-    """math.nextafter, which CPython 3.8 does not have, for finite values."""
-    if value == 0.0:
-        return math.copysign(5e-324, toward)
-    bits = struct.unpack("<q", struct.pack("<d", value))[0]
-    bits += 1 if (toward > value) == (value > 0) else -1
-    return struct.unpack("<d", struct.pack("<q", bits))[0]
 
 
 def check_parameters(points, weights, lengths, ts, tolerance):
@@ -328,27 +320,6 @@ def test_random_curves_within_the_tolerance(pairs, share, weights, shares):
 
 
 # ---- refusals ----
-
-def parser_double(value):
-    """The tolerance as the parser's "d" converts it, with its errors."""
-    import ctypes
-
-    convert = ctypes.pythonapi.PyFloat_AsDouble
-    convert.restype = ctypes.c_double
-    convert.argtypes = [ctypes.py_object]
-    return convert(value)
-
-
-def outcome(call, *args):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        try:
-            return "value", call(*args)
-        except GraphicsError as error:
-            return GraphicsError, error.args
-        except Exception as error:  # noqa: BLE001 - compared by the caller
-            return type(error), str(error)
-
 
 def model_outcome(points, tolerance, weights=None, lengths=None):
     """The refusal the model expects before any piece is measured, or
