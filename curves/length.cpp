@@ -1,4 +1,117 @@
-// ARGUMENT PLACEHOLDER
+// Measuring a curve: its length within a tolerance.
+//
+// What is guaranteed. The value returned is within tol / 2 of the exact
+// curve's length L = integral of |C'(t)| over [0, 1] (the exact curve as the
+// polyline names it: real arithmetic on the converted control points and
+// the weights as read); the other half of the tolerance is the length
+// parameters' (length_parameters.cpp).
+//
+// Why it holds, on top of the argument of a curve's pieces (pieces.h), in
+// its notation: u = 2**-53, n <= 19 the degree, M the largest magnitude of a
+// converted coordinate, tol >= 2**-20 M (or the call is refused). The
+// polynomial curve is measured through its hodograph C'(t) = sum H*_i
+// B_i^m(t), m = n - 1, H*_i = n (P_{i+1} - P_i); the rational curve through
+// its homogeneous control points.
+//  1. The computed hodograph. H_i = fl(n fl(x_{i+1} - x_i)), and likewise
+//     y: each coordinate within 2.01u relatively of H*_i's. V = (1 + 2**-48)
+//     max_i |H_i| bounds every |H*_i|, so every exact piece's hodograph
+//     coefficients (convex combinations of them), |C'| and L <= V <= 54 M.
+//  2. Pieces. The piece of depth d is [a, a + h], h = 2**-d, d <= 64; it
+//     comes from the curve by d de Casteljau passes at 1/2, where alpha =
+//     beta = 1/2 are exact and each level rounds once, relatively by u. So
+//     item 2 of the pieces' argument holds with u in place of 5.02u per
+//     level and eps_0 = 2.01u (u for the rational start): after l levels eps
+//     <= (2.02 + 1.01 l) u, with l <= 64 m: eps <= 1166u for the hodograph
+//     (coordinates at most V), eps <= 1230u for the rational curve (l <= 64
+//     n). The computed hodograph piece's G~(v) = sum H_i B_i^m(v), in real
+//     arithmetic on the doubles, is within sqrt(2) eps V <= 1650uV of the
+//     exact piece's G*(v) for every v, so the exact piece's length h
+//     int_0^1 |G*| is within 1650uVh of h int_0^1 |G~|: an error that, like
+//     every rounding of a polynomial piece, shrinks with the piece.
+//  3. The bracket, which holds at cusps and turns alike. The polynomial
+//     curve with hodograph h G~ has control points whose differences are
+//     (h / n) H_i, so its length lies between its chord c = (h / n) |sum
+//     H_i| and its control polygon p = (h / n) sum |H_i| (the triangle
+//     inequality, as each B_i^m integrates to 1/n). The rational piece
+//     (positive weights) meets a line no more often than its control polygon
+//     does (the numerator's Bernstein coefficients change sign no more
+//     often), so by the Cauchy-Crofton formula its length lies between its
+//     chord and its polygon's; its exact projected control points X*_i /
+//     w*_i are within E = 2.84 eps M of the computed piece's (item 2), so its
+//     chord and polygon are within 2E and 2nE of theirs. The estimate is (p
+//     + c) / 2, with error (p - c) / 2.
+//  4. The quadrature, for the polynomial curve where the speed stays away
+//     from zero, and the reason it closes as the seventh power of a piece's
+//     length rather than the third. Let f(v) = |G~(v)|, e = sum H_i and s =
+//     min_i H_i . e / |e| > 0, so f >= s on [0, 1]; r_k = C(m, k) max_i
+//     |Delta**k H_i| >= sup |G~^(k)| / k!. At any v0, f(v0 + z) = sqrt(q)
+//     sqrt(1 + X(z)) with q = |G~(v0)|**2 >= s**2, X = (2 G~(v0) . R + R .
+//     R) / q and R(z) = G~(v0 + z) - G~(v0) = sum_k G~^(k)(v0) z**k / k!:
+//     coefficientwise |X_k| <= [z**k] (2 rho + rho**2), rho = r(z) / sqrt(q).
+//     The series of sqrt(1 + X) alternates from its second term on, so the
+//     magnitudes of its coefficients are those of 2 - sqrt(1 - X), and |[z**k]
+//     sqrt(1 + X(z))| <= [z**k] (2 - sqrt(1 - 2 rho - rho**2)). Times
+//     sqrt(q), each term of that falls as q grows; so with s for sqrt(q),
+//     sup |f^(k)| / k! <= c_k = [z**k] s (2 - sqrt(1 - 2 r / s - r**2 /
+//     s**2)), formed by the recurrence of a square root's series. Boole's
+//     rule B on the nodes 0, 1/4, ..., 1 errs by at most (8/945) 4**-7 6!
+//     c_6 = c_6 / 2688: the estimate h B(f), with error h c_6 / 2688.
+//  5. Rounding. For a polynomial piece: p within 22uVh and c within 29uVh
+//     of their real values (at most 19 norms and sums, the product by
+//     fl(h / n)), the estimate and error by 2uVh more; s is taken less
+//     2**-48 max |H_i| (its products, sum and division err by less than
+//     6u max |H_i|); the differences of order k <= 6 err by at most k 2**k
+//     sqrt(2) u max |H_i| < 2**-44 max |H_i|, which r_k adds, with 2**-48
+//     for its square root; c_5 and c_6 are sums of positive terms formed in
+//     fewer than 60 operations, inflated by 2**-40 as is c_6 / 2688; the
+//     speeds at the nodes err by at most 62uV (item 4 of the pieces'
+//     argument, with w = 1 and delta = 0: 42uV per coordinate) and Boole's
+//     positive sum, its division by 90 and its product by h by 70uVh. With
+//     the chain's 1650uVh all stay within the slack 2**-40 Vh = 8192uVh that
+//     each error bound adds. For a rational piece at depth d: the bracket of
+//     the exact piece is [c (1 - 3u) - 2E', p (1 + (n + 4)u) + 2nE'] with E'
+//     = E + 1.42uM (the projections' division), and the estimate rounds by
+//     u p; its slack, (n + 1) (2.9 (1.01 + 1.01 d n) + 1.5) uM + (n + 6) u p,
+//     covers them.
+//  6. The walk. Depth first from [0, 1]: a piece whose error bound (slack
+//     included) is at most theta_h h + theta_L estimate is accepted, else it
+//     is split at its middle (where that is a single-precision value and d
+//     < 64, else refused), the left half next. tau = 31 tol / 64; theta_h =
+//     tau and theta_L = 0 for the polynomial curve; theta_h = tau / 2 and
+//     theta_L = tau / (2 (Lambda + tau)) for the rational one, Lambda >= L
+//     its whole control polygon's bound, so that weights that crowd the
+//     curve into a corner of the parameter range get their share. The
+//     accepted errors add up to S <= tau: directly (the h add up to 1), and
+//     for the rational curve from S <= tau / 2 + tau (L + S) / (2 (Lambda +
+//     tau)). The sum of at most 2**20 estimates, none negative, rounds by at
+//     most 2**-32.9 of it, at most 2**-32.9 (L + tau) <= 2**-27.1 M <=
+//     2**-7.1 tol (L <= V, or the polygon <= 2 sqrt(2) n M). So the length
+//     returned is within tau (1 + u) + 2**-7.1 tol < tol / 2 of L.
+//  7. Refusals. At once where the polyline's estimate passes 2**20 (never
+//     for the polynomial curve: 22,521 at most, see polyline.cpp); in the
+//     walk where the pieces pass 2**20 or a piece to split cannot be. For the
+//     polynomial curve neither happens from tol = 2**-14.5 M on. The exact
+//     hodograph piece's gap, its polygon less its chord, is what the
+//     acceptance sees: the computed error is at most half of it plus
+//     2**-39.6 Vh (items 2, 5), so a piece is accepted once that gap is at
+//     most 0.968 tol h (V <= 54 M, tol >= 2**-20 M). Two bounds of it:
+//     a. gap <= (h / n) sum_i |G*_i - mean| <= h**2 A (n**2 - 1) / (3n) =
+//        h**2 G, A = max |H*_{i+1} - H*_i| <= 4 sqrt(2) n M (a piece's
+//        differences are h times convex combinations of the curve's, and
+//        sum_{i,j} |i - j| = (n - 1) n (n + 1) / 3): G <= 679 M;
+//     b. if the directions of the nonzero G*_i turn by angles adding up to
+//        Theta < pi, they lie in an arc of that width, and with e its
+//        bisector |sum G*_i| >= cos(Theta / 2) sum |G*_i|: gap <= (Theta**2 /
+//        8) h V.
+//     Subdividing does not add sign changes to any (G*_i . nu), nu normal to
+//     a line through 0 (the passes are corner cuts), and Theta integrates
+//     those sign changes over the lines' directions; so the Theta of the
+//     disjoint pieces of one depth add up to at most the curve's own, T <= (n
+//     - 1) pi. A rejected piece of depth k thus has 2**-k > 0.968 tol / G
+//     (so k <= 23 from tol = 2**-14.5 M on, and every rejected piece can be
+//     split) and Theta > sqrt(7.744 tol / V); at most T sqrt(V / (7.744
+//     tol)) <= 18 pi 402 < 22,731 of them have each depth, and the pieces
+//     number at most 1 + 24 * 22,731 = 545,545 < 2**20.
 #include "length.h"
 
 #include <algorithm>

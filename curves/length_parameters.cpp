@@ -1,4 +1,73 @@
-// ARGUMENT PLACEHOLDER
+// The parameters at given lengths along a curve.
+//
+// What is guaranteed. For each length l_k, 0 <= l_k <= the length L^ that
+// the length function returns for the same curve and tolerance, a single-
+// precision t_k in [0, 1] such that the exact curve's length from 0 to t_k
+// is within the tolerance of l_k; l = 0 gives 0.0; l_j <= l_k gives t_j <=
+// t_k.
+//
+// Why it holds, on top of the length's argument (length.cpp, items 1 to 7)
+// and its notation: the lengths are answered in increasing order as the
+// length's walk accepts the pieces that they end in, with the same pieces
+// and estimates, so L^ itself is the last piece's cumulative estimate.
+//  P1. What is known at a piece's ends. Before piece j the walk has the
+//      cumulative estimate c_j, a sum of at most 2**20 estimates, and E_j,
+//      the sum of their error bounds: |L(0, t_j) - c_j| <= E_j (1 + 2**-30)
+//      + 2**-32 c_j, the sums' rounding being at most (1 + u)**(2**20) - 1
+//      < 2**-32.9 of them.
+//  P2. The model of a polynomial piece (or part of one) whose speed is
+//      bounded away from zero (item 4). p4 is the quartic through the speeds
+//      at Boole's nodes, and h int_0^v p4 the model of L(a, a + h v). As
+//      |f - p4*| <= |omega| c_5 (p4* through the exact values f, c_5 >= sup
+//      |f^(5)| / 5!), the model of the exact speeds is within h c_5
+//      int_0^1 |omega| = h c_5 19/12288 of h int_0^v f. The speeds' own
+//      errors (62uV each) move it by at most 62uVh (max_v sum_k |int_0^v
+//      l_k| = 1, at v = 1, l_k the Lagrange basis); its coefficients, sums
+//      of the speeds times the rounded integrals of the l_k (whose
+//      magnitudes add up to 213), and Horner's evaluation on [0, 1], by at
+//      most 17u 213 Vh; with the chain's 1650uVh (item 2) all are within
+//      2**-36 Vh. So L(a, a + h v) is within beta = h (c_5 19/12288 (1 +
+//      2**-40) + 2**-36 V) of the model. A part of 2**-k of a piece takes
+//      the piece's bounds times 2**-6k (the model's) and 2**-7k (the
+//      quadrature's): they hold for the exact split of the computed piece,
+//      whose differences of order i are 2**-ik times convex combinations of
+//      the piece's and whose projections on e are no smaller, and the
+//      computed part differs from that split by the chain, within the
+//      slack. The answer from the model is the float nearest its root (by
+//      safeguarded Newton), or the next one toward l, where |model(t) - l| +
+//      the error bound at the part's start + beta <= tol (1 - 2**-20): the
+//      check's own rounding is below 2**-45 M <= 2**-25 tol.
+//  P3. The search, for what the model does not answer. A part [a, b] has
+//      brackets of L(0, a) and L(0, b) (an estimate and a bound of its
+//      error each) and an upper bound U of L(a, b), and l lies above the
+//      first estimate and at most at the second. Then t = a errs by at most
+//      l - est(a) + err(a), and t = b by at most the larger of min(est(b) +
+//      err(b), est(a) + err(a) + U) - l and l - est(b) + err(b); the
+//      smaller is taken where it is within tol (1 - 2**-20). Else the part
+//      is halved (where its middle is a single-precision value): the left
+//      half's measure gives the middle's bracket, and the search goes on in
+//      the half whose estimates hold l, which keeps the invariant. The
+//      halves taken on the left along the way are disjoint parts of piece
+//      j, whose error bounds add up to no more than the piece's: chords
+//      only grow and polygons only shrink as a curve is subdivided, and the
+//      quadrature bounds scaled from the piece's add up to at most sum
+//      2**-7k of it (P2). A piece whose model errs by more than a quarter
+//      of the tolerance is first divided into up to 2**6 parts, each with
+//      its own model, their brackets chained from the piece's start alike.
+//  P4. Never refused for the polynomial curve from tol = 2**-14.5 M on.
+//      Parts of depth 24 or less can be halved; one of depth 24 has U <=
+//      2**-24 V (1 + 2**-40) + 2**-40 V 2**-24 <= 2**-18.2 M <= 2**-3.7 tol;
+//      the error bounds on the way are at most E_{j+1} plus the roundings of
+//      P1 and P3, below tau + 2**-11 tol < 0.485 tol; so at depth 24 t = b
+//      errs by at most 0.485 tol + 0.077 tol, within the limit. Near t = 1
+//      the parameters are 2**-24 apart, so for the rational curve, whose
+//      speed is bounded only by its weights, a part there may still be too
+//      long: then the call is refused.
+//  P5. Order. Each t_k is proved by P2 or P3. The lengths are answered in
+//      increasing order (ties by index) and each is given the largest
+//      parameter found so far: if t' >= t_k was found for l' <= l_k, then
+//      L(0, t') >= L(0, t_k) >= l_k - tol and L(0, t') <= l' + tol <= l_k +
+//      tol, so t' answers l_k too. Equal lengths get equal parameters.
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -19,7 +88,7 @@ using Indices = GrowingValues<Py_ssize_t>;
 
 constexpr double unit_roundoff = 0x1p-53;
 // A check passes within tolerance (1 - 2**-20), which leaves room for the
-// rounding of the check itself (item P4).
+// rounding of the check itself (items P2 and P3).
 constexpr double check_share = 1.0 - 0x1p-20;
 // The error bound of a cumulative estimate grows by its summation's
 // rounding: 2**-30 of itself and 2**-32 of the estimate (item P1).
