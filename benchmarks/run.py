@@ -11,7 +11,8 @@ timed as a plain call f(a0, a1, ...) of variables, so that nothing is folded
 at compile time.
 
 Each capability's rows live in a module of their own beside this one
-(evaluation, sampling, into_buffer, rational, colours, polyline), listed in
+(evaluation, sampling, into_buffer, rational, colours, polyline, length),
+listed in
 CAPABILITIES in the order of the table. Each has rows(context), yielding its
 rows (their form is in context.py) from the floor and the peers that a
 context.Context holds. This script keeps the timing, the tables, the plots,
@@ -22,13 +23,20 @@ against bezier_curve_points at the polyline's own parameters (their floor);
 the segment counts of benchmarks/flattening.py set the polyline functions
 against a greedy reference, Wang's uniform count and midpoint subdivision.
 
+The length rows time bezier_curve_length and its rational counterpart
+against the peer bezier's Curve.length, and the length parameters at 100
+lengths against one length call; their section also gives the pieces and
+the peer's error against the exact length.
+
 Run: python3 benchmarks/run.py [--rounds N] [--before FILE] [--polyline]
-[--update-readme]
+[--length] [--update-readme]
 Writes benchmarks/results.md, benchmarks/results.json and, with matplotlib,
 benchmarks/bezier.png, and the polyline section, at the end of
 benchmarks/results.md, in benchmarks/polyline.json and benchmarks/polyline.png. --before takes the
 results.json of an earlier run (another build, the same machine) and shows
-its module times beside these. --polyline runs the polyline section alone.
+its module times beside these. --polyline runs the polyline section alone,
+--length the length section alone (in benchmarks/results.md after the
+polyline section).
 """
 
 import argparse
@@ -41,6 +49,7 @@ import timeit
 import colours
 import evaluation
 import into_buffer
+import length
 import polyline
 import rational
 import sampling
@@ -51,9 +60,12 @@ TABLE_START = "<!-- benchmark table start -->"
 TABLE_END = "<!-- benchmark table end -->"
 POLYLINE_START = "<!-- polyline table start -->"
 POLYLINE_END = "<!-- polyline table end -->"
+LENGTH_START = "<!-- length table start -->"
+LENGTH_END = "<!-- length table end -->"
 
 # The table's rows come in this order.
-CAPABILITIES = [evaluation, sampling, into_buffer, rational, colours, polyline]
+CAPABILITIES = [evaluation, sampling, into_buffer, rational, colours, polyline,
+                length]
 
 
 def rows(context):
@@ -256,6 +268,18 @@ def polyline_section(options, context):
     return body
 
 
+def length_section(options, context):
+    """The length rows' times, their pieces and the peer's error, as
+    markdown."""
+    header = "%s %s on %s, best of %d rounds\n\n" % (
+        platform.python_implementation(), platform.python_version(),
+        platform.machine(), options.rounds)
+    body = header + length.section(measure, options.rounds, options.seconds,
+                                   context)
+    print(body)
+    return body
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=7)
@@ -264,23 +288,34 @@ def main():
     parser.add_argument("--before", help="results.json of an earlier run")
     parser.add_argument("--polyline", action="store_true",
                         help="the polyline section alone")
+    parser.add_argument("--length", action="store_true",
+                        help="the length section alone")
     parser.add_argument("--update-readme", action="store_true")
     options = parser.parse_args()
 
     context = Context()
-    polyline_body = polyline_section(options, context)
-    replacements = [(POLYLINE_START, POLYLINE_END, polyline_body)]
+    replacements = []
+    if not options.length:
+        replacements.append((POLYLINE_START, POLYLINE_END,
+                             polyline_section(options, context)))
     if not options.polyline:
+        replacements.append((LENGTH_START, LENGTH_END,
+                             length_section(options, context)))
+    if not (options.polyline or options.length):
         replacements.append(main_table(options, context))
-    # results.md holds the polyline section after the main table.
+    # results.md holds the polyline and length sections after the main table.
     results = os.path.join(HERE, "results.md")
     with open(results, encoding="utf-8") as source:
         text = source.read()
-    if POLYLINE_START not in text:
-        text += "\n## Polylines\n\n%s\n%s\n" % (POLYLINE_START, POLYLINE_END)
+    for title, start, end in (("Polylines", POLYLINE_START, POLYLINE_END),
+                              ("Lengths", LENGTH_START, LENGTH_END)):
+        if start not in text:
+            text += "\n## %s\n\n%s\n%s\n" % (title, start, end)
+    for start, end, body in replacements:
+        if start != TABLE_START:
+            text = replace_between(text, start, end, body)
     with open(results, "w", encoding="utf-8") as target:
-        target.write(replace_between(text, POLYLINE_START, POLYLINE_END,
-                                     polyline_body))
+        target.write(text)
     if options.update_readme:
         with open(README, encoding="utf-8") as source:
             text = source.read()
