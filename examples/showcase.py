@@ -3,8 +3,9 @@ Pillow is installed), and print a few of the values behind it.
 
 Every curve is drawn as the polyline Arcwright gives for a tolerance, each of
 its chords within that distance of the exact curve, with the fewest segments
-it finds, and coloured with the hex text of a Tintwell colour. Run:
-python3 examples/showcase.py [output.svg]
+it finds, and coloured with the hex text of a Tintwell colour; one curve is
+dashed, with markers at even spacing along it, from the parameters at given
+lengths along it. Run: python3 examples/showcase.py [output.svg]
 """
 
 import os
@@ -14,10 +15,13 @@ from xml.sax.saxutils import escape
 import Arcwright
 import Tintwell
 
-WIDTH, HEIGHT = 960, 640
+WIDTH, HEIGHT = 960, 800
 # Pixels: every chord of every curve is within this of the exact curve.
 TOLERANCE = 0.25
 GREY = Tintwell.ColourRGB(170, 170, 170)
+# The dashed curve: dashes and gaps along it, in pixels, and its markers.
+DASH, GAP = 18, 10
+MARKERS = 12
 
 
 def wave(count, left, top, width, height):
@@ -30,9 +34,35 @@ def wave(count, left, top, width, height):
     return points
 
 
+def dashed(points, colour):
+    """A curve as dashes of DASH pixels with gaps of GAP between them, each
+    dash the polyline's part between the parameters at its ends' lengths,
+    and MARKERS + 1 dots evenly spaced along the curve."""
+    length = Arcwright.bezier_curve_length(points, TOLERANCE)
+    ends = []
+    start = 0.0
+    while start < length:
+        ends += [start, min(start + DASH, length)]
+        start += DASH + GAP
+    ts = Arcwright.bezier_curve_length_parameters(points, ends, TOLERANCE)
+    vertices = Arcwright.bezier_curve_polyline_parameters(points, TOLERANCE)
+    drawn = []
+    for first, last in zip(ts[::2], ts[1::2]):
+        inner = [t for t in vertices if first < t < last]
+        dash = Arcwright.bezier_curve_points([first] + inner + [last], points)
+        drawn.append(("line", dash, colour, 3, False))
+    marks = Arcwright.bezier_curve_length_parameters(
+        points, [length * k / MARKERS for k in range(MARKERS)] + [length],
+        TOLERANCE)
+    for x, y in Arcwright.bezier_curve_points(marks, points):
+        drawn.append(("dot", x, y, 5, colour))
+    return drawn, length
+
+
 def shapes():
     """The picture as plain shapes: ("line", points, colour, width, dashed),
-    ("rect", x, y, size, colour) and ("text", x, y, text)."""
+    ("rect", x, y, size, colour), ("dot", x, y, radius, colour) and ("text",
+    x, y, text)."""
     drawn = []
     curve_colours = [
         Tintwell.ColourRGB(220, 50, 47),
@@ -62,7 +92,14 @@ def shapes():
         drawn.append(("rect", 700, 452 + 22 * k, 14, colour))
         drawn.append(("text", 722, 464 + 22 * k, "rational, inner weights %g, "
                       "%d segments" % (middle, len(polyline) - 1)))
-    drawn.append(("text", 480, 620, "every curve a polyline within %g px of "
+    wavy = [[40, 700], [240, 560], [360, 980], [640, 520], [920, 720]]
+    colour = Tintwell.ColourHex(b"#d33682")
+    dashes, length = dashed(wavy, colour)
+    drawn += dashes
+    drawn.append(("text", 40, 620, "dashes of %d px, gaps of %d px and %d "
+                  "markers evenly along a curve %.1f px long, from its length "
+                  "parameters" % (DASH, GAP, MARKERS + 1, length)))
+    drawn.append(("text", 480, 790, "every curve a polyline within %g px of "
                   "the exact curve" % TOLERANCE))
 
     swatches = [
@@ -99,6 +136,11 @@ def to_svg(drawn):
             _, x, y, size, colour = shape
             parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s" '
                          'stroke="#333333"/>' % (x, y, size, size, css(colour)))
+        elif shape[0] == "dot":
+            _, x, y, radius, colour = shape
+            parts.append('<circle cx="%.2f" cy="%.2f" r="%d" fill="white" '
+                         'stroke="%s" stroke-width="2"/>' % (x, y, radius,
+                                                             css(colour)))
         else:
             _, x, y, text = shape
             parts.append('<text x="%d" y="%d" font-family="sans-serif" '
@@ -123,6 +165,10 @@ def write_png(drawn, path):
         elif shape[0] == "rect":
             _, x, y, size, colour = shape
             draw.rectangle([x, y, x + size, y + size], fill=css(colour), outline="#333333")
+        elif shape[0] == "dot":
+            _, x, y, radius, colour = shape
+            draw.ellipse([x - radius, y - radius, x + radius, y + radius],
+                         fill="white", outline=css(colour), width=2)
         else:
             _, x, y, text = shape
             draw.text((x, y - 12), text, fill="black")
@@ -141,6 +187,8 @@ def main():
           Arcwright.rational_bezier_curve(0.5, [[0, 0], [10, 10], [20, 0]], [1.0, 2.0, 1.0]))
     print("bezier_curve_polyline_parameters([[0, 0], [10, 5], [20, 0]], 0.25) =",
           Arcwright.bezier_curve_polyline_parameters([[0, 0], [10, 5], [20, 0]], 0.25))
+    print("bezier_curve_length([[0, 0], [10, 5], [20, 0]], 0.001) =",
+          Arcwright.bezier_curve_length([[0, 0], [10, 5], [20, 0]], 0.001))
     cmyk = Tintwell.ColourCMYK(50, 0, 100, 0)
     print("ColourCMYK(50, 0, 100, 0) =", (cmyk.red, cmyk.green, cmyk.blue), cmyk.colour)
 
