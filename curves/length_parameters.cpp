@@ -655,7 +655,9 @@ PyObject *length_parameters(const Curve &curve, PyObject *lengths,
   double length;
   if (!sweep.start() || !walk_pieces(measuring, &sweep, length))
     return nullptr;
-  if (sweep.answered() < values.size() && sweep.unresolved() < 0) {
+  // The lengths beyond the curve's come before the ones that could not be
+  // resolved.
+  if (length < values[order[values.size() - 1]]) {
     for (Py_ssize_t k = 0; k < values.size(); ++k)
       if (values[k] > length) {
         raise_length_error("length %R at index %zd is beyond the curve's "

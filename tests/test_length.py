@@ -188,6 +188,13 @@ def test_heavy_weights_resolved_near_the_start_refused_near_the_end():
                        "parameters can resolve on this curve near length "
                        ".* at index 1$"):
         parameters_of(points, weights, [total / 9, total * 7 / 9], tolerance)
+    # A length beyond the curve's is reported before one that cannot be
+    # resolved.
+    with pytest.raises(ValueError, match="at index 1 is beyond"):
+        parameters_of(points, weights, [2757.3, total * 2], tolerance)
+    with pytest.raises(ValueError, match="resolve on this curve near length "
+                       "2757.3 at index 0$"):
+        parameters_of(points, weights, [2757.3, total], tolerance)
     # The curve reversed: the same lengths are resolved from t = 0.
     reversed_ts = parameters_of(points[::-1], weights, [total * 2 / 9],
                                 tolerance)
