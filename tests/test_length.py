@@ -6,8 +6,10 @@ precision; the order of the parameters, the ways lengths are given, and the
 refusals in order."""
 
 import math
+import pickle
 import platform
 import struct
+import sys
 import warnings
 from array import array
 from fractions import Fraction
@@ -41,6 +43,9 @@ def arc(radius, tangent):
 
 
 QUARTER = arc(1000, (1, 1))
+TWENTY = [[37 * k + 11, (-1) ** k * (53 * k + 7)] for k in range(20)]
+SEVEN = [[-900, 0], [-600, 800], [-300, -800], [0, 800], [300, -800],
+         [600, 800], [900, 0]]
 SMALL_ARC = arc(1000, (1, 2))
 THIRD_ARC = arc(1500, (1, 3))
 
@@ -56,10 +61,8 @@ CURVES = [
     ("turning back", [[0, 0], [1000, 0], [-400, 0], [300, 0]], None),
     ("zero speed at the start", [[0, 0], [0, 0], [1000, 1000], [1000, 0]],
      None),
-    ("seven points", [[-900, 0], [-600, 800], [-300, -800], [0, 800],
-                      [300, -800], [600, 800], [900, 0]], None),
-    ("twenty points", [[37 * k + 11, (-1) ** k * (53 * k + 7)]
-                       for k in range(20)], None),
+    ("seven points", SEVEN, None),
+    ("twenty points", TWENTY, None),
     ("quarter circle",) + QUARTER[:2],
     ("arc of 2 atan(1/2)",) + SMALL_ARC[:2],
     ("heavy middle", [[-1000, 0], [0, 1000], [1000, 0]], [1.0, 40.0, 1.0]),
@@ -271,6 +274,30 @@ def test_lengths_of_every_kind_give_the_same_parameters():
     assert bezier_curve_length_parameters(points, [], tolerance) == []
 
 
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="a class exports a "
+                    "buffer through __buffer__ from CPython 3.12 on")
+def test_an_exporter_that_refuses_with_buffer_error_is_iterated():
+    class Refusing:
+        def __buffer__(self, flags):
+            raise BufferError("not as a buffer")
+
+        def __iter__(self):
+            return iter([0.0, 500.0])
+
+    points = [[0, 0], [300, 900], [700, -900], [1000, 0]]
+    assert bezier_curve_length_parameters(points, Refusing(), 0.5) == \
+        bezier_curve_length_parameters(points, [0.0, 500.0], 0.5)
+
+
+def test_an_exporter_that_fails_otherwise_than_with_buffer_error():
+    # A released pickle buffer refuses its export with ValueError and is no
+    # iterable: its error ends the call.
+    released = pickle.PickleBuffer(array("d", [0.5]))
+    released.release()
+    with pytest.raises(ValueError, match="released PickleBuffer"):
+        bezier_curve_length_parameters([[0, 0], [1, 1]], released, 0.5)
+
+
 def test_lengths_are_never_narrowed():
     # The length returned may be asked for bit for bit, and the next double
     # is beyond it; single precision would round both to one value.
@@ -477,3 +504,71 @@ def test_pieces_finer_than_the_parameters_are_refused():
     # Mirrored, the turn is near t = 0, where the parameters are dense.
     value = rational_bezier_curve_length(points, [1.0, 1e6, 1e12], 0.1)
     assert abs(value - exact(points, [1.0, 1e6, 1e12]).length(scale=1)) <= 0.1
+
+
+# The same bits on every platform: lengths and parameters through each way
+# the module finds them (bracket and quadrature pieces, models, parts and
+# the search, both curves), as float.hex. Every decision uses + - * / and
+# square roots alone, so CI's architectures must agree to the bit; the
+# values are checked against the exact curve as well. A change of the
+# algorithm that changes them is made again here, deliberately.
+SAME_BITS = [
+    ("S cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None,
+     2.0**-14 * 1000, "0x1.793b877523b75p+10",
+     "0x1.7946580000000p-22 0x1.709ad40000000p-13 0x1.9794e20000000p-4 "
+     "0x1.2742f40000000p-2 0x1.becafe0000000p-2 0x1.209a820000000p-1 "
+     "0x1.6c5e860000000p-1 0x1.cd0d640000000p-1"),
+    ("S cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]], None,
+     2.0**-20 * 1000, "0x1.793b875807950p+10",
+     "0x1.7946580000000p-22 0x1.709ad40000000p-13 0x1.9794e20000000p-4 "
+     "0x1.2742f40000000p-2 0x1.becafe0000000p-2 0x1.209a820000000p-1 "
+     "0x1.6c5e860000000p-1 0x1.cd0d640000000p-1"),
+    ("cusp", [[0, 0], [1000, 1000], [0, 1000], [1000, 0]], None,
+     2.0**-17 * 1000, "0x1.c91b56af39a9fp+10",
+     "0x1.fa2abc0000000p-23 0x1.ee64100000000p-14 0x1.17c3280000000p-4 "
+     "0x1.416f3e0000000p-3 0x1.2e91300000000p-2 0x1.68b7680000000p-1 "
+     "0x1.afa4300000000p-1 0x1.dd079c0000000p-1"),
+    ("near cusp", [[0, 0], [1000, 1000], [1, 1000], [1000, 0]], None,
+     2.0**-20 * 1000, "0x1.c913285a037dep+10",
+     "0x1.fa2abc0000000p-23 0x1.ee640e0000000p-14 0x1.17bae00000000p-4 "
+     "0x1.415f740000000p-3 0x1.2e734c0000000p-2 0x1.68a2120000000p-1 "
+     "0x1.af9aaa0000000p-1 0x1.dd03a80000000p-1"),
+    ("turning back", [[0, 0], [1000, 0], [-400, 0], [300, 0]], None,
+     2.0**-18 * 1000, "0x1.ad6088a28a103p+9",
+     "0x1.65ea0a0000000p-22 0x1.5daa4e0000000p-13 0x1.77052a0000000p-5 "
+     "0x1.b986b00000000p-4 0x1.ef18960000000p-3 0x1.02c9ec0000000p-1 "
+     "0x1.53a8b20000000p-1 0x1.da217a0000000p-1"),
+    ("twenty points", TWENTY, None, 2.0**-14 * 1014, "0x1.9c0353c081a4cp+10",
+     "0x1.71306e0000000p-21 0x1.6b9f500000000p-12 0x1.4d8a040000000p-2 "
+     "0x1.523d440000000p-1 0x1.de37b60000000p-1 0x1.f007c00000000p-1 "
+     "0x1.f782200000000p-1 0x1.fc5f060000000p-1"),
+    ("seven points", SEVEN, None, 2.0**-20 * 900, "0x1.05badad693ef6p+11",
+     "0x1.a2e83a0000000p-23 0x1.9959de0000000p-14 0x1.a67c220000000p-4 "
+     "0x1.0911940000000p-2 0x1.ab33ca0000000p-2 0x1.2a661c0000000p-1 "
+     "0x1.7b77360000000p-1 0x1.cb307c0000000p-1"),
+    ("quarter circle", [[1000, 0], [1000, 1000], [0, 1000]], [1.0, HALF, 1.0],
+     2.0**-14 * 1000, "0x1.88b3484c46159p+10",
+     "0x0.0p+0 0x1.8000000000000p-12 0x1.37c0000000000p-3 "
+     "0x1.2e00000000000p-2 0x1.ba90000000000p-2 0x1.22b8000000000p-1 "
+     "0x1.6900000000000p-1 0x1.b210000000000p-1"),
+    ("rational cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]],
+     [2.0, 0.5, 3.0, 1.0], 2.0**-16 * 1000, "0x1.a42958c8e2788p+10",
+     "0x0.0p+0 0x1.7000000000000p-11 0x1.b578000000000p-3 "
+     "0x1.4be8000000000p-2 0x1.c618000000000p-2 0x1.4bc8000000000p-1 "
+     "0x1.c954000000000p-1 0x1.ed49000000000p-1"),
+]
+
+
+@pytest.mark.parametrize("name, points, weights, tolerance, length, ts",
+                         SAME_BITS, ids=["%s, %g" % (c[0], c[3])
+                                         for c in SAME_BITS])
+def test_the_same_bits_on_every_platform(name, points, weights, tolerance,
+                                         length, ts):
+    total = length_of(points, weights, tolerance)
+    lengths = [1e-3, 0.5] + [total * k / 7 for k in range(1, 7)]
+    got = parameters_of(points, weights, lengths, tolerance)
+    assert (total.hex(), " ".join(t.hex() for t in got)) == (length, ts)
+    assert abs(total - exact(points, weights).length(scale=tolerance)) \
+        <= tolerance
+    if not EMULATED:
+        check_parameters(points, weights, lengths, got, tolerance)
