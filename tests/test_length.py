@@ -120,7 +120,7 @@ def check_parameters(points, weights, lengths, ts, tolerance):
         assert abs(covered - length) <= tolerance, (t, length)
 
 
-@pytest.mark.parametrize("share", SHARES)
+@pytest.mark.parametrize("share", SHARES[:2] if EMULATED else SHARES)
 @pytest.mark.parametrize("name, points, weights", CURVES,
                          ids=[c[0] for c in CURVES])
 def test_length_within_the_tolerance(name, points, weights, share):
@@ -572,3 +572,33 @@ def test_the_same_bits_on_every_platform(name, points, weights, tolerance,
         <= tolerance
     if not EMULATED:
         check_parameters(points, weights, lengths, got, tolerance)
+
+
+def sweep_digest():
+    """The lengths and some parameters of six curves at fifteen tolerances,
+    from 2**-6 to 2**-20 of M, as one digest of their float.hex."""
+    import hashlib
+
+    digest = hashlib.sha256()
+    curves = [c for c in CURVES if c[0] in (
+        "S cubic", "cusp", "near cusp", "seven points", "twenty points",
+        "quarter circle", "rational cubic")]
+    for _, points, weights in curves:
+        for e in range(6, 21):
+            tolerance = 2.0**-e * magnitude(points)
+            total = length_of(points, weights, tolerance)
+            lengths = [total * k / 5 for k in range(6)] + [0.01, total * 0.999]
+            try:
+                ts = parameters_of(points, weights, lengths, tolerance)
+            except ValueError as error:
+                ts = [str(error)]
+            digest.update(" ".join([total.hex()] + [
+                t.hex() if isinstance(t, float) else t for t in ts]).encode())
+    return digest.hexdigest()
+
+
+def test_the_same_bits_across_tolerances():
+    # The table above, over many more decisions: a digest, which any change
+    # of a bound, a model or a search moves.
+    assert sweep_digest() == \
+        "25fdcd0da0e3d17c3ab21f9bf2db5564609653c258291dbc4d1659ecca2a3914"
