@@ -575,7 +575,7 @@ def test_the_same_bits_on_every_platform(name, points, weights, tolerance,
 
 
 def sweep_digest():
-    """The lengths and some parameters of six curves at fifteen tolerances,
+    """The lengths and some parameters of seven curves at 57 tolerances,
     from 2**-6 to 2**-20 of M, as one digest of their float.hex."""
     import hashlib
 
@@ -584,8 +584,8 @@ def sweep_digest():
         "S cubic", "cusp", "near cusp", "seven points", "twenty points",
         "quarter circle", "rational cubic")]
     for _, points, weights in curves:
-        for e in range(6, 21):
-            tolerance = 2.0**-e * magnitude(points)
+        for e in range(24, 81):
+            tolerance = 2.0**(-e / 4) * magnitude(points)
             total = length_of(points, weights, tolerance)
             lengths = [total * k / 5 for k in range(6)] + [0.01, total * 0.999]
             try:
@@ -601,4 +601,4 @@ def test_the_same_bits_across_tolerances():
     # The table above, over many more decisions: a digest, which any change
     # of a bound, a model or a search moves.
     assert sweep_digest() == \
-        "25fdcd0da0e3d17c3ab21f9bf2db5564609653c258291dbc4d1659ecca2a3914"
+        "cc5a1c8c1401f88f956652eb825fec239abe74b7fb6aba113da11d6ee8e88362"
