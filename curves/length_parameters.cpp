@@ -259,7 +259,33 @@ struct LengthModel {
   float b;
   Cumulative start;
   double error;
+  // The model's value at v = 1.
+  double whole;
 };
+
+double model_value(const LengthModel &model, double v) {
+  double value = 0.0;
+  for (int k = boole_nodes - 1; k >= 0; --k)
+    value = (value + model.coefficient[k]) * v;
+  return value;
+}
+
+// The model's value sum a_k v**(k + 1) = v q(v) and its slope q(v) + v
+// q'(v), by one Horner pass for q and q'.
+struct ModelPoint {
+  double value;
+  double slope;
+};
+
+ModelPoint model_point(const LengthModel &model, double v) {
+  double q = 0.0;
+  double dq = 0.0;
+  for (int k = boole_nodes - 1; k >= 0; --k) {
+    dq = dq * v + q;
+    q = q * v + model.coefficient[k];
+  }
+  return {q * v, q + v * dq};
+}
 
 LengthModel length_model(const Measuring<false> &measuring, const Part &part,
                          const SpeedModel &speeds) {
@@ -276,21 +302,8 @@ LengthModel length_model(const Measuring<false> &measuring, const Part &part,
   model.start = part.start;
   model.error = speeds.model_error +
                 model.h * (model_slack_share * measuring.speed_bound);
+  model.whole = model_value(model, 1.0);
   return model;
-}
-
-double model_value(const LengthModel &model, double v) {
-  double value = 0.0;
-  for (int k = boole_nodes - 1; k >= 0; --k)
-    value = (value + model.coefficient[k]) * v;
-  return value;
-}
-
-double model_slope(const LengthModel &model, double v) {
-  double value = 0.0;
-  for (int k = boole_nodes - 1; k >= 0; --k)
-    value = value * v + (k + 1) * model.coefficient[k];
-  return value;
 }
 
 // The model's cumulative estimate at t.
@@ -306,27 +319,33 @@ double model_check(const LengthModel &model, double length, float t) {
          model.error;
 }
 
-// Safeguarded Newton on the model for v with h model_value(v) = target.
+// Safeguarded Newton on the model for v with h model_value(v) = target,
+// from the series' inversion to second order.
 double model_root(const LengthModel &model, double target) {
   const double goal = target / model.h;
-  const double whole = model_value(model, 1.0);
-  if (!(goal < whole))
+  if (!(goal < model.whole))
     return 1.0;
   if (!(goal > 0.0))
     return 0.0;
   double low = 0.0;
   double high = 1.0;
-  double v = goal / whole;
+  const double first = model.coefficient[0];
+  double v =
+      first > 0.0
+          ? goal / first * (1.0 - model.coefficient[1] * goal / (first * first))
+          : goal / model.whole;
+  if (!(v > 0.0 && v < 1.0))
+    v = goal / model.whole;
   for (int step = 0; step < newton_steps; ++step) {
-    const double miss = model_value(model, v) - goal;
+    const ModelPoint at = model_point(model, v);
+    const double miss = at.value - goal;
     if (miss == 0.0)
       break;
     if (miss < 0.0)
       low = v;
     else
       high = v;
-    const double slope = model_slope(model, v);
-    double next = slope > 0.0 ? v - miss / slope : 0.5 * (low + high);
+    double next = at.slope > 0.0 ? v - miss / at.slope : 0.5 * (low + high);
     if (!(next > low && next < high))
       next = 0.5 * (low + high);
     // Far finer than the single-precision parameter it becomes.
