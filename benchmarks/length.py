@@ -136,19 +136,20 @@ def model_pieces(points, weights, tolerance):
             chord = math.hypot(sum(x for x, _ in controls),
                                sum(y for _, y in controls))
             bracket = 0.5 * (polygon - chord) * h / len(controls)
-            return min(bracket, _speed_bound(controls, h)), 0.0
+            return min(bracket, _speed_bound(controls, h)), 0.0, 0.0
         projected = [(x / w, y / w) for x, y, w in controls]
         polygon = sum(math.hypot(b[0] - a[0], b[1] - a[1])
                       for a, b in zip(projected, projected[1:]))
         chord = math.hypot(projected[-1][0] - projected[0][0],
                            projected[-1][1] - projected[0][1])
-        return 0.5 * (polygon - chord), 0.5 * (polygon + chord)
+        return 0.5 * (polygon - chord), 0.5 * (polygon + chord), polygon
 
-    bound = error(root, 1.0)[1] if weights is not None else 0.0
+    # Lambda, the whole control polygon's length.
+    bound = error(root, 1.0)[2]
     pieces, waiting = 0, [(root, 1.0)]
     while waiting:
         controls, h = waiting.pop()
-        err, estimate = error(controls, h)
+        err, estimate, _ = error(controls, h)
         limit = (tau * h if weights is None else
                  0.5 * tau * h + tau * estimate / (2 * (bound + tau)))
         if err <= limit:
