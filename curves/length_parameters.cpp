@@ -76,6 +76,7 @@
 #include "curves.h"
 #include "errors.h"
 #include "float_values.h"
+#include "held_buffer.h"
 #include "length.h"
 #include "parameters.h"
 #include "tolerance_arguments.h"
@@ -164,19 +165,19 @@ bool lengths_of_iterable(PyObject *lengths, DoubleValues &values) {
 // else iterated.
 bool read_lengths(PyObject *lengths, DoubleValues &values) {
   if (PyObject_CheckBuffer(lengths)) {
-    Py_buffer view;
-    if (PyObject_GetBuffer(lengths, &view, PyBUF_FULL_RO) == 0) {
+    quorvane::HeldBuffer buffer;
+    if (buffer.acquire(lengths, PyBUF_FULL_RO)) {
+      const Py_buffer &view = buffer.view();
       const BufferItems items = buffer_items(view);
-      bool read = true;
       if (items != BufferItems::other) {
-        read = values.reserve(view.shape[0]);
-        for (Py_ssize_t k = 0; read && k < view.shape[0]; ++k)
-          read = values.append(buffer_value(view, items, k));
+        if (!values.reserve(view.shape[0]))
+          return false;
+        for (Py_ssize_t k = 0; k < view.shape[0]; ++k)
+          values.append(buffer_value(view, items, k));
+        return true;
       }
-      PyBuffer_Release(&view);
-      if (items != BufferItems::other)
-        return read;
     } else if (PyErr_ExceptionMatches(PyExc_BufferError)) {
+      // An exporter that cannot describe itself so: iterate it instead.
       PyErr_Clear();
     } else {
       return false;
