@@ -12,7 +12,7 @@ at compile time.
 
 Each capability's rows live in a module of their own beside this one
 (evaluation, sampling, into_buffer, rational, colours, polyline, bounds,
-nearest), listed in
+nearest, length), listed in
 CAPABILITIES in the order of the table. Each has rows(context), yielding its
 rows (their form is in context.py) from the floor and the peers that a
 context.Context holds. This script keeps the timing, the tables, the plots,
@@ -27,14 +27,20 @@ The box and nearest-point rows (bounds, nearest) are also timed in a section
 of their own against bezier_curve_points at 100 parameters and one single
 call, with their ratios.
 
+The length rows time bezier_curve_length and its rational counterpart
+against the peer bezier's Curve.length, and the length parameters at 100
+lengths against one length call; their section also gives the pieces and
+the peer's error against the exact length.
+
 Run: python3 benchmarks/run.py [--rounds N] [--before FILE] [--polyline]
-[--boxes] [--update-readme]
+[--boxes] [--length] [--update-readme]
 Writes benchmarks/results.md, benchmarks/results.json and, with matplotlib,
 benchmarks/bezier.png, and the polyline section, at the end of
 benchmarks/results.md, in benchmarks/polyline.json and benchmarks/polyline.png. --before takes the
 results.json of an earlier run (another build, the same machine) and shows
-its module times beside these. --polyline runs the polyline section alone,
---boxes the section of boxes and nearest points alone.
+its module times beside these. --polyline, --boxes and --length run those
+sections alone (any of them together), each kept in benchmarks/results.md
+after the main table.
 """
 
 import argparse
@@ -48,6 +54,7 @@ import bounds
 import colours
 import evaluation
 import into_buffer
+import length
 import nearest
 import polyline
 import rational
@@ -61,10 +68,12 @@ POLYLINE_START = "<!-- polyline table start -->"
 POLYLINE_END = "<!-- polyline table end -->"
 BOXES_START = "<!-- boxes table start -->"
 BOXES_END = "<!-- boxes table end -->"
+LENGTH_START = "<!-- length table start -->"
+LENGTH_END = "<!-- length table end -->"
 
 # The table's rows come in this order.
 CAPABILITIES = [evaluation, sampling, into_buffer, rational, colours, polyline,
-                bounds, nearest]
+                bounds, nearest, length]
 
 
 def rows(context):
@@ -291,6 +300,18 @@ def boxes_section(options, context):
     return body
 
 
+def length_section(options, context):
+    """The length rows' times, their pieces and the peer's error, as
+    markdown."""
+    header = "%s %s on %s, best of %d rounds\n\n" % (
+        platform.python_implementation(), platform.python_version(),
+        platform.machine(), options.rounds)
+    body = header + length.section(measure, options.rounds, options.seconds,
+                                   context)
+    print(body)
+    return body
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=7)
@@ -301,34 +322,38 @@ def main():
                         help="the polyline section alone")
     parser.add_argument("--boxes", action="store_true",
                         help="the section of boxes and nearest points alone")
+    parser.add_argument("--length", action="store_true",
+                        help="the length section alone")
     parser.add_argument("--update-readme", action="store_true")
     options = parser.parse_args()
 
     context = Context()
-    if options.boxes:
-        boxes_body = boxes_section(options, context)
-        if options.update_readme:
-            with open(README, encoding="utf-8") as source:
-                text = source.read()
-            with open(README, "w", encoding="utf-8") as target:
-                target.write(replace_between(text, BOXES_START, BOXES_END,
-                                             boxes_body))
-            print("updated", os.path.abspath(README))
-        return
-    polyline_body = polyline_section(options, context)
-    replacements = [(POLYLINE_START, POLYLINE_END, polyline_body),
-                    (BOXES_START, BOXES_END, boxes_section(options, context))]
-    if not options.polyline:
+    # (option, title in results.md, markers, section)
+    sections = [
+        (options.polyline, "Polylines", POLYLINE_START, POLYLINE_END,
+         polyline_section),
+        (options.boxes, "Boxes and nearest points", BOXES_START, BOXES_END,
+         boxes_section),
+        (options.length, "Lengths", LENGTH_START, LENGTH_END, length_section),
+    ]
+    alone = any(chosen for chosen, *_ in sections)
+    replacements = [(start, end, section(options, context))
+                    for chosen, _, start, end, section in sections
+                    if chosen or not alone]
+    if not alone:
         replacements.append(main_table(options, context))
-    # results.md holds the polyline section after the main table.
+    # results.md holds the sections after the main table.
     results = os.path.join(HERE, "results.md")
     with open(results, encoding="utf-8") as source:
         text = source.read()
-    if POLYLINE_START not in text:
-        text += "\n## Polylines\n\n%s\n%s\n" % (POLYLINE_START, POLYLINE_END)
+    for _, title, start, end, _ in sections:
+        if start not in text:
+            text += "\n## %s\n\n%s\n%s\n" % (title, start, end)
+    for start, end, body in replacements:
+        if start != TABLE_START:
+            text = replace_between(text, start, end, body)
     with open(results, "w", encoding="utf-8") as target:
-        target.write(replace_between(text, POLYLINE_START, POLYLINE_END,
-                                     polyline_body))
+        target.write(text)
     if options.update_readme:
         with open(README, encoding="utf-8") as source:
             text = source.read()

@@ -52,5 +52,16 @@ PyObject *bezier_curve_nearest(PyObject *module, PyObject *const *args,
                                Py_ssize_t nargs, PyObject *kwnames);
 PyObject *rational_bezier_curve_nearest(PyObject *module, PyObject *const *args,
                                         Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve_length(PyObject *module, PyObject *const *args,
+                              Py_ssize_t nargs, PyObject *kwnames);
+PyObject *rational_bezier_curve_length(PyObject *module, PyObject *const *args,
+                                       Py_ssize_t nargs, PyObject *kwnames);
+PyObject *bezier_curve_length_parameters(PyObject *module,
+                                         PyObject *const *args,
+                                         Py_ssize_t nargs, PyObject *kwnames);
+PyObject *rational_bezier_curve_length_parameters(PyObject *module,
+                                                  PyObject *const *args,
+                                                  Py_ssize_t nargs,
+                                                  PyObject *kwnames);
 
 } // namespace arcwright

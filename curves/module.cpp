@@ -104,6 +104,30 @@ PyMethodDef curve_methods[] = {
      "tolerance): calculates [t, distance], a parameter t whose point of the "
      "rational bezier curve for control_points & weights is within tolerance "
      "of the nearest to point, and its distance from point"},
+    {"bezier_curve_length", quorvane::method_table_entry(bezier_curve_length),
+     METH_FASTCALL | METH_KEYWORDS,
+     "bezier_curve_length(control_points, tolerance): calculates the length "
+     "of the bezier curve for control_points, within tolerance"},
+    {"rational_bezier_curve_length",
+     quorvane::method_table_entry(rational_bezier_curve_length),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rational_bezier_curve_length(control_points, weights, tolerance): "
+     "calculates the length of the rational bezier curve for control_points "
+     "& weights, within tolerance"},
+    {"bezier_curve_length_parameters",
+     quorvane::method_table_entry(bezier_curve_length_parameters),
+     METH_FASTCALL | METH_KEYWORDS,
+     "bezier_curve_length_parameters(control_points, lengths, tolerance): "
+     "calculates for every length l of lengths a parameter t at which the "
+     "length of the bezier curve for control_points from 0 to t is within "
+     "tolerance of l"},
+    {"rational_bezier_curve_length_parameters",
+     quorvane::method_table_entry(rational_bezier_curve_length_parameters),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rational_bezier_curve_length_parameters(control_points, weights, "
+     "lengths, tolerance): calculates for every length l of lengths a "
+     "parameter t at which the length of the rational bezier curve for "
+     "control_points & weights from 0 to t is within tolerance of l"},
     {nullptr, nullptr, 0, nullptr},
 };
 

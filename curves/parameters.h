@@ -53,20 +53,26 @@ inline BufferItems buffer_items(const Py_buffer &view) {
   return BufferItems::other;
 }
 
-// Item k of a buffer that buffer_items accepted, narrowed as a Python float
-// holding it would be: a float widens exactly to the double it becomes.
-inline float buffer_parameter(const Py_buffer &view, BufferItems items,
-                              Py_ssize_t k) {
+// Item k of a buffer that buffer_items accepted, as the Python float holding
+// it: a float widens exactly.
+inline double buffer_value(const Py_buffer &view, BufferItems items,
+                           Py_ssize_t k) {
   const Py_ssize_t stride = view.strides ? view.strides[0] : view.itemsize;
   const char *item = static_cast<const char *>(view.buf) + k * stride;
   if (items == BufferItems::doubles) {
     double value;
     std::memcpy(&value, item, sizeof(value));
-    return static_cast<float>(value);
+    return value;
   }
   float value;
   std::memcpy(&value, item, sizeof(value));
-  return static_cast<float>(static_cast<double>(value));
+  return static_cast<double>(value);
+}
+
+// The same, narrowed as a Python float holding it would be.
+inline float buffer_parameter(const Py_buffer &view, BufferItems items,
+                              Py_ssize_t k) {
+  return static_cast<float>(buffer_value(view, items, k));
 }
 
 // The points of a buffer of doubles or floats, read without a float object

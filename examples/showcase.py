@@ -7,6 +7,9 @@ it finds, and coloured with the hex text of a Tintwell colour; around each
 curve, dotted, the box Arcwright proves holds it, and from a few points a
 line to the curve's point nearest them. Run:
 python3 examples/showcase.py [output.svg]
+it finds, and coloured with the hex text of a Tintwell colour; one curve is
+dashed, with markers at even spacing along it, from the parameters at given
+lengths along it. Run: python3 examples/showcase.py [output.svg]
 """
 
 import os
@@ -16,7 +19,7 @@ from xml.sax.saxutils import escape
 import Arcwright
 import Tintwell
 
-WIDTH, HEIGHT = 960, 640
+WIDTH, HEIGHT = 960, 800
 # Pixels: every chord of every curve is within this of the exact curve.
 TOLERANCE = 0.25
 GREY = Tintwell.ColourRGB(170, 170, 170)
@@ -54,6 +57,9 @@ def nearest_shapes(x, y, points, weights=None):
     return [("line", [[x, y], [px, py]], PICK, 1, False),
             ("rect", x - 3, y - 3, 6, PICK),
             ("rect", px - 3, py - 3, 6, PICK)]
+# The dashed curve: dashes and gaps along it, in pixels, and its markers.
+DASH, GAP = 18, 10
+MARKERS = 12
 
 
 def wave(count, left, top, width, height):
@@ -66,9 +72,35 @@ def wave(count, left, top, width, height):
     return points
 
 
+def dashed(points, colour):
+    """A curve as dashes of DASH pixels with gaps of GAP between them, each
+    dash the polyline's part between the parameters at its ends' lengths,
+    and MARKERS + 1 dots evenly spaced along the curve."""
+    length = Arcwright.bezier_curve_length(points, TOLERANCE)
+    ends = []
+    start = 0.0
+    while start < length:
+        ends += [start, min(start + DASH, length)]
+        start += DASH + GAP
+    ts = Arcwright.bezier_curve_length_parameters(points, ends, TOLERANCE)
+    vertices = Arcwright.bezier_curve_polyline_parameters(points, TOLERANCE)
+    drawn = []
+    for first, last in zip(ts[::2], ts[1::2]):
+        inner = [t for t in vertices if first < t < last]
+        dash = Arcwright.bezier_curve_points([first] + inner + [last], points)
+        drawn.append(("line", dash, colour, 3, False))
+    marks = Arcwright.bezier_curve_length_parameters(
+        points, [length * k / MARKERS for k in range(MARKERS)] + [length],
+        TOLERANCE)
+    for x, y in Arcwright.bezier_curve_points(marks, points):
+        drawn.append(("dot", x, y, 5, colour))
+    return drawn, length
+
+
 def shapes():
     """The picture as plain shapes: ("line", points, colour, width, dashed),
-    ("rect", x, y, size, colour) and ("text", x, y, text)."""
+    ("rect", x, y, size, colour), ("dot", x, y, radius, colour) and ("text",
+    x, y, text)."""
     drawn = []
     outlines = []
     waves = []
@@ -103,9 +135,16 @@ def shapes():
         drawn.append(("text", 722, 464 + 22 * k, "rational, inner weights %g, "
                       "%s" % (middle, counted(len(polyline) - 1, "segment"))))
         outlines.append(("line", box_outline(arch, weights), BOX, 1, True))
-    drawn.append(("text", 480, 620, "every curve a polyline within %g px of "
+    wavy = [[40, 700], [240, 560], [360, 980], [640, 520], [920, 720]]
+    colour = Tintwell.ColourHex(b"#d33682")
+    dashes, length = dashed(wavy, colour)
+    drawn += dashes
+    drawn.append(("text", 40, 620, "dashes of %d px, gaps of %d px and %d "
+                  "markers evenly along a curve %.1f px long, from its length "
+                  "parameters" % (DASH, GAP, MARKERS + 1, length)))
+    drawn.append(("text", 480, 790, "every curve a polyline within %g px of "
                   "the exact curve" % TOLERANCE))
-    drawn.append(("text", 480, 600, "dotted: the box that holds each curve; "
+    drawn.append(("text", 480, 770, "dotted: the box that holds each curve; "
                   "lines: nearest points"))
 
     swatches = [
@@ -146,6 +185,11 @@ def to_svg(drawn):
             _, x, y, size, colour = shape
             parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s" '
                          'stroke="#333333"/>' % (x, y, size, size, css(colour)))
+        elif shape[0] == "dot":
+            _, x, y, radius, colour = shape
+            parts.append('<circle cx="%.2f" cy="%.2f" r="%d" fill="white" '
+                         'stroke="%s" stroke-width="2"/>' % (x, y, radius,
+                                                             css(colour)))
         else:
             _, x, y, text = shape
             parts.append('<text x="%d" y="%d" font-family="sans-serif" '
@@ -170,6 +214,10 @@ def write_png(drawn, path):
         elif shape[0] == "rect":
             _, x, y, size, colour = shape
             draw.rectangle([x, y, x + size, y + size], fill=css(colour), outline="#333333")
+        elif shape[0] == "dot":
+            _, x, y, radius, colour = shape
+            draw.ellipse([x - radius, y - radius, x + radius, y + radius],
+                         fill="white", outline=css(colour), width=2)
         else:
             _, x, y, text = shape
             draw.text((x, y - 12), text, fill="black")
@@ -192,6 +240,8 @@ def main():
           Arcwright.bezier_curve_bounds([[0, 0], [10, 5], [20, 0]]))
     print("bezier_curve_nearest([[0, 0], [10, 5], [20, 0]], [10, 0], 0.01) =",
           Arcwright.bezier_curve_nearest([[0, 0], [10, 5], [20, 0]], [10, 0], 0.01))
+    print("bezier_curve_length([[0, 0], [10, 5], [20, 0]], 0.001) =",
+          Arcwright.bezier_curve_length([[0, 0], [10, 5], [20, 0]], 0.001))
     cmyk = Tintwell.ColourCMYK(50, 0, 100, 0)
     print("ColourCMYK(50, 0, 100, 0) =", (cmyk.red, cmyk.green, cmyk.blue), cmyk.colour)
 

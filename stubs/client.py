@@ -60,10 +60,21 @@ def curves() -> List[float]:
     arc_picked = Arcwright.rational_bezier_curve_nearest(
         [[10, 0], [10, 10], [0, 10]], [1.0, 0.7, 1.0], [0.5, Index()], 1
     )
+    length: float = Arcwright.bezier_curve_length([[0, 0], [10, 5], [20, 0]], 0.5)
+    arc_length = Arcwright.rational_bezier_curve_length(
+        [[10, 0], [10, 10], [0, 10]], [1.0, 0.7, 1.0], Index()
+    )
+    marks: List[float] = Arcwright.bezier_curve_length_parameters(
+        [[0, 0], [10, 5], [20, 0]], [0, 1.5, length / 2], 0.5
+    )
+    arc_marks = Arcwright.rational_bezier_curve_length_parameters(
+        [[10, 0], [10, 10], [0, 10]], [1.0, 0.7, 1.0], array("d", [0.0, 5.0]), 1
+    )
     flat = [value for points in (sampled, buffered, generated, drawn, arc)
             for p in points for value in p] + ts + arc_ts + list(written) + \
         box + arc_box + picked + arc_picked + [
-        float(v) for v in viewed.tolist()]
+        float(v) for v in viewed.tolist()] + [length, arc_length] + marks + \
+        arc_marks
     try:
         Arcwright.bezier_curve(0.5, [])
     except Arcwright.GraphicsError as error:
@@ -97,6 +108,13 @@ def wrong_curves() -> None:
     Arcwright.bezier_curve_nearest([[0, 0]], (1, 2, 3), 1.0)  # type: ignore[arg-type]
     Arcwright.bezier_curve_nearest([[0, 0]], [0, 0], tolerance=1.0)  # type: ignore[call-arg]
     Arcwright.rational_bezier_curve_nearest([[0, 0]], [1.0], [0, 0])  # type: ignore[call-arg]
+    Arcwright.bezier_curve_length([[0, 0]], "0.5")  # type: ignore[arg-type]
+    Arcwright.bezier_curve_length([[0, 0]], tolerance=0.5)  # type: ignore[call-arg]
+    Arcwright.rational_bezier_curve_length([[0, 0]], [1.0])  # type: ignore[call-arg]
+    Arcwright.bezier_curve_length_parameters([[0, 0]], 5.0, 0.5)  # type: ignore[arg-type]
+    Arcwright.bezier_curve_length_parameters([[0, 0]], ["5"], 0.5)  # type: ignore[list-item]
+    Arcwright.rational_bezier_curve_length_parameters([[0, 0]], [1.0], [0.5])  # type: ignore[call-arg]
+    marked: float = Arcwright.bezier_curve_length_parameters([[0, 0]], [0.0], 1.0)  # type: ignore[assignment]
 
 
 def colours() -> List[str]:

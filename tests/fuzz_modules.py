@@ -2,8 +2,8 @@
 """Coverage-guided differential fuzzing of Arcwright and Tintwell.
 
 Each input from libFuzzer is decoded into one call of a curve function
-(sampling, also into buffers of every kind, single or polyline, boxes and
-nearest points), a
+(sampling, also into buffers of every kind, single, polyline, length, boxes
+and nearest points), a
 combinatorics function or a colour type, built from structured values:
 parameters of every kind (regular, subnormal, huge, infinite, NaN, ints,
 bools, subclasses, objects with __float__ or __index__), control points of
@@ -15,7 +15,10 @@ compared with the reference model of the tests: bits for values, class and
 text for the modules' own errors, class for the interpreter's; a polyline
 for the order of its parameters, its vertices against the sampling
 function's and, for small curves, every piece within the tolerance in exact
-arithmetic. A mismatch
+arithmetic; a length, and the exact length at each length parameter, within
+the tolerance of the exact curve's in high precision (mpmath) for small
+curves, the parameters in order, and the refusals the model cannot foresee
+only where the argument allows them. A mismatch
 raises, which libFuzzer reports as a crash, with the decoded call printed
 and the reproducing input saved.
 
@@ -582,8 +585,177 @@ def fuzz_polyline(fdp):
     if expected[0] == "value" and got[0] == "value":
         check_polyline(description, (name, got[1], expected[1]), points,
                        weights)
+    else:
+        check(description, got, expected)
+    # Decided last, so that every input decodes into the calls it did before
+    # the length functions came.
+    if fdp.ConsumeBool():
+        fuzz_length(fdp, rational, points, weights, limit)
+
+
+# The refusals of the length functions that the model cannot foresee: the
+# walk's own, and the parameters' resolution. Neither is ever made for the
+# polynomial curve from a tolerance of 2**-14.5 M on.
+WALK_REFUSALS = ("pieces to measure this curve", "shorter than "
+                 "single-precision parameters resolve")
+RESOLUTION_REFUSAL = "finer than single-precision parameters can resolve"
+
+
+class Share(float):
+    """A length given as a share of the curve's length, resolved once that
+    is known."""
+
+
+def length_item(fdp):
+    kind = fdp.ConsumeIntInRange(0, 11)
+    if kind <= 5:
+        return Share(fdp.PickValueInList([0.0, 1.0, 0.5]) if kind == 0
+                     else fdp.ConsumeFloatInRange(0.0, 1.0))
+    if kind == 6:
+        return Share(fdp.ConsumeFloatInRange(1.0, 1.01))
+    if kind == 7:
+        return any_float(fdp)
+    if kind == 8:
+        return fdp.ConsumeIntInRange(-2, 3000)
+    if kind == 9:
+        return fdp.PickValueInList([-0.0, 0.0, Float(10.0), Index(7), "1",
+                                    None, True, 10**400, -1e-300])
+    return parameter(fdp)
+
+
+def length_form(fdp, items):
+    """The lengths as a list, a tuple, a generator or a buffer."""
+    kind = fdp.ConsumeIntInRange(0, 6)
+    numbers = all(isinstance(v, float) for v in items)
+    if kind == 1:
+        return "tuple", lambda: tuple(items)
+    if kind == 2:
+        return "generator", lambda: (v for v in items)
+    if kind == 3 and numbers:
+        return "array('d')", lambda: array("d", items)
+    if kind == 4 and numbers:
+        return "array('f')", lambda: array("f", items)
+    if kind == 5 and numbers:
+        doubled = [v for v in items for _ in range(2)]
+        return "strided memoryview", lambda: memoryview(array("d", doubled))[::2]
+    return "list", lambda: list(items)
+
+
+def fine_enough(points, tolerance_value):
+    """Whether the argument proves the polynomial curve is never refused."""
+    converted = model.converted_points(points)
+    magnitude = max(max(abs(x), abs(y)) for x, y in converted)
+    return tolerance_value >= 2.0**-14.5 * magnitude
+
+
+def check_length(description, value, points, weights, tolerance_value):
+    if not (type(value) is float and 0.0 <= value < math.inf):
+        raise Mismatch("%s: length %s" % (description, shown(value)))
+    if len(points) <= 4 and exact_lengths() is not None:
+        exact = exact_lengths()(points, weights).length(scale=tolerance_value)
+        if not abs(value - exact) <= tolerance_value:
+            raise Mismatch("%s: length %r, exact %s" % (description, value,
+                                                         exact))
+
+
+def check_length_parameters(description, ts, lengths, points, weights,
+                            tolerance_value):
+    if not (type(ts) is list and len(ts) == len(lengths) and all(
+            type(t) is float and model.f32(t) == t and 0.0 <= t <= 1.0
+            and math.copysign(1.0, t) == 1.0 for t in ts)):
+        raise Mismatch("%s: parameters %s" % (description, shown(ts)))
+    pairs = sorted(zip(lengths, ts))
+    if any(a[1] > b[1] for a, b in zip(pairs, pairs[1:])) or any(
+            t != 0.0 for length, t in pairs if length == 0.0):
+        raise Mismatch("%s: parameters %s out of order" % (description,
+                                                           shown(ts)))
+    if len(points) <= 4 and len(lengths) <= 3 and exact_lengths() is not None:
+        curve = exact_lengths()(points, weights)
+        for length, t in pairs:
+            exact = curve.length(0, t, scale=tolerance_value)
+            if not abs(exact - length) <= tolerance_value:
+                raise Mismatch("%s: at t = %r the length is %s, not within the "
+                               "tolerance of %r" % (description, t, exact,
+                                                    length))
+
+
+_exact_lengths = []
+
+
+def exact_lengths():
+    """The model's exact length in high precision, where mpmath is
+    installed."""
+    if not _exact_lengths:
+        try:
+            import mpmath  # noqa: F401
+            _exact_lengths.append(model.ExactCurve)
+        except ImportError:
+            _exact_lengths.append(None)
+    return _exact_lengths[0]
+
+
+def fuzz_length(fdp, rational, points, weights, limit):
+    """The length or the length parameters of the same curve: the checks in
+    order, then a length within the tolerance of the exact one, parameters
+    in order at which the exact length is, and each refusal only where the
+    curve allows it."""
+    parameters = fdp.ConsumeBool()
+    items = [length_item(fdp) for _ in range(fdp.ConsumeIntInRange(0, 5))]
+    curve = [points] + ([weights] if rational else [])
+    measure = (Arcwright.rational_bezier_curve_length if rational
+               else Arcwright.bezier_curve_length)
+    total = run(measure, curve + [limit])
+    if total[0] == "value":
+        items = [float(v) * total[1] if isinstance(v, Share) else v
+                 for v in items]
+    label, make = length_form(fdp, items)
+    name = ("rational_bezier_curve_length" if rational
+            else "bezier_curve_length") + ("_parameters" if parameters else "")
+    args = curve + ([make()] if parameters else []) + [limit]
+    description = "%s(*%s) with lengths as %s" % (name, shown(curve + (
+        [items] if parameters else []) + [limit]), label)
+
+    def compute():
+        converted = convert_tolerance(limit)
+        model.length_checks(points, converted, weights)
+        if parameters:
+            values = model.lengths_checks(make())
+            if not values:
+                return []
+        model.length_estimate_check(points, converted, weights)
+        return converted
+
+    expected = modelled(compute)
+    got = run(getattr(Arcwright, name), args)
+    if expected[0] != "value" or expected[1] == []:
+        check(description, got, expected)
         return
-    check(description, got, expected)
+    tolerance_value = expected[1]
+    if got[0] == "error":
+        text = str(got[1])
+        allowed = WALK_REFUSALS + ((RESOLUTION_REFUSAL,) if parameters else ())
+        proved = not rational and fine_enough(points, tolerance_value)
+        beyond = parameters and total[0] == "value" and [
+            k for k, v in enumerate(model.lengths_checks(make()))
+            if v > total[1]]
+        if beyond:
+            values = model.lengths_checks(make())
+            wanted = ("length %r at index %d is beyond the curve's length %r"
+                      % (values[beyond[0]], beyond[0], total[1]))
+            if type(got[1]) is not ValueError or text != wanted:
+                raise Mismatch("%s\n  module: %s\n  model:  %s"
+                               % (description, text, wanted))
+            return
+        if type(got[1]) is not ValueError or proved or not any(
+                refusal in text for refusal in allowed):
+            raise Mismatch("%s\n  module: %s: %s" % (
+                description, type(got[1]).__name__, text))
+        return
+    if parameters:
+        check_length_parameters(description, got[1], model.lengths_checks(
+            make()), points, weights, tolerance_value)
+    else:
+        check_length(description, got[1], points, weights, tolerance_value)
 
 
 def check_box(description, box, points, weights):

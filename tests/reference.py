@@ -486,12 +486,11 @@ def weights_checks(points, weights):
                 % (w, index))
 
 
-def polyline_checks(points, tolerance, weights=None):
-    """The checks of the polyline functions after the parser's: the control
-    points (and weights) as one call takes them (CurveError or the
-    conversion's error), then the tolerance, the weights' range, and what
-    the curve cannot honour (PolylineValueError with the module's text).
-    The tolerance is the double that the parser's "d" gives."""
+def _curve_and_tolerance_checks(points, tolerance, weights):
+    """The checks that the polyline and the length functions share: the
+    control points (and weights) as one call takes them (CurveError or the
+    conversion's error), then the tolerance and the weights' range; the
+    converted control points and their largest magnitude."""
     if weights is None:
         bezier(0.0, points)
     else:
@@ -502,7 +501,16 @@ def polyline_checks(points, tolerance, weights=None):
     if weights is not None:
         weights_checks(points, weights)
     converted = converted_points(points)
-    magnitude = max(max(abs(x), abs(y)) for x, y in converted)
+    return converted, max(max(abs(x), abs(y)) for x, y in converted)
+
+
+def polyline_checks(points, tolerance, weights=None):
+    """The checks of the polyline functions after the parser's: those shared
+    with the length functions, then what the curve cannot honour
+    (PolylineValueError with the module's text). The tolerance is the
+    double that the parser's "d" gives."""
+    converted, magnitude = _curve_and_tolerance_checks(points, tolerance,
+                                                       weights)
     if tolerance < TOLERANCE_FLOOR * magnitude:
         raise PolylineValueError(
             "tolerance %r is below 2**-20 of the largest coordinate magnitude "
@@ -1042,3 +1050,175 @@ def nearest_checks(points, weights, point, tolerance):
         raise PolylineValueError(
             "tolerance %r is below 2**-20 of the largest coordinate magnitude "
             "%r of the curve and the point" % (tolerance, float(magnitude)))
+# --- lengths within a tolerance ---
+
+LENGTH_PIECES = 2**20
+
+
+def length_checks(points, tolerance, weights=None):
+    """The length functions' checks after the parser's, up to the ones that
+    need the lengths: those shared with the polyline functions, then the
+    tolerance floor (PolylineValueError with the module's text)."""
+    _, magnitude = _curve_and_tolerance_checks(points, tolerance, weights)
+    if tolerance < TOLERANCE_FLOOR * magnitude:
+        raise PolylineValueError(
+            "tolerance %r is below 2**-20 of the largest coordinate magnitude "
+            "%r" % (tolerance, magnitude))
+
+
+def length_estimate_check(points, tolerance, weights=None):
+    """The refusal by the polyline's estimate, which comes once the lengths
+    are read, with the weights scaled as the module scales them."""
+    converted = converted_points(points)
+    xs, ys = [p[0] for p in converted], [p[1] for p in converted]
+    ws = [1.0] * len(xs) if weights is None else [float(w) for w in weights]
+    exponent = math.frexp(max(ws))[1]
+    ws = [math.ldexp(w, 1 - exponent) for w in ws]
+    estimate = segment_estimate(xs, ys, ws, tolerance)
+    if estimate > LENGTH_PIECES:
+        raise PolylineValueError(
+            "tolerance %r needs more than 2**20 pieces to measure this curve, "
+            "by an estimate of %r" % (tolerance, float(estimate)))
+
+
+def lengths_checks(lengths):
+    """The lengths as float() converts them (its errors for what is not a
+    number), then the first negative or non-finite one."""
+    values = [float(operator.index(v)) if isinstance(v, bool) else
+              _as_double(v) for v in lengths]
+    for index, value in enumerate(values):
+        if not (0.0 <= value < math.inf):
+            raise PolylineValueError(
+                "lengths must be finite and not negative, not %r at index %d"
+                % (value, index))
+    return values
+
+
+def _as_double(value):
+    """PyFloat_AsDouble: __float__, else __index__; TypeError otherwise."""
+    if isinstance(value, float):
+        return float(value)
+    if hasattr(type(value), "__float__") or hasattr(type(value), "__index__"):
+        return float(value)
+    raise TypeError("must be real number, not %s" % type(value).__name__)
+
+
+class ExactCurve:
+    """The exact curve's length in high precision (mpmath): the speed |C'|
+    of the exact curve, real arithmetic on the converted control points and
+    the weights as read, integrated by Gauss-Legendre quadrature on halves
+    until its own error estimate is far below the tolerances tested, which
+    also isolates the kinks of the speed at cusps and turns."""
+
+    def __init__(self, points, weights=None, digits=30):
+        import mpmath
+
+        self.mpmath = mpmath
+        self.digits = digits
+        self.kinks = None
+        converted = converted_points(points)
+        n = len(converted) - 1
+        ws = [Fraction(1)] * (n + 1) if weights is None else [
+            Fraction(w) for w in weights]
+        def monomial(values):
+            out = [Fraction(0)] * (n + 1)
+            for i, b in enumerate(values):
+                for k in range(n - i + 1):
+                    out[i + k] += b * math.comb(n, i) * math.comb(n - i, k) * (-1) ** k
+            return out
+        x = monomial([w * Fraction(p[0]) for w, p in zip(ws, converted)])
+        y = monomial([w * Fraction(p[1]) for w, p in zip(ws, converted)])
+        w = monomial(ws)
+        def derivative(c):
+            return [c[i] * i for i in range(1, len(c))] or [Fraction(0)]
+        def product(a, b):
+            out = [Fraction(0)] * (len(a) + len(b) - 1)
+            for i, p in enumerate(a):
+                for j, q in enumerate(b):
+                    out[i + j] += p * q
+            return out
+        def difference(a, b):
+            size = max(len(a), len(b))
+            a = a + [Fraction(0)] * (size - len(a))
+            b = b + [Fraction(0)] * (size - len(b))
+            return [p - q for p, q in zip(a, b)]
+        if weights is None:
+            nx, ny, self.w = derivative(x), derivative(y), None
+        else:
+            nx = difference(product(derivative(x), w), product(x, derivative(w)))
+            ny = difference(product(derivative(y), w), product(y, derivative(w)))
+        with mpmath.workdps(digits):
+            self.nx = [mpmath.mpf(c.numerator) / c.denominator for c in nx][::-1]
+            self.ny = [mpmath.mpf(c.numerator) / c.denominator for c in ny][::-1]
+            if weights is not None:
+                self.w = [mpmath.mpf(c.numerator) / c.denominator
+                          for c in w][::-1]
+
+    @staticmethod
+    def _value(coefficients, t):
+        # Horner, highest power first.
+        total = 0
+        for c in coefficients:
+            total = total * t + c
+        return total
+
+    def speed(self, t):
+        value = self._value
+        s = self.mpmath.sqrt(value(self.nx, t) ** 2 + value(self.ny, t) ** 2)
+        if self.w is not None:
+            s /= value(self.w, t) ** 2
+        return s
+
+    def _kinks(self):
+        """The parameters in (0, 1) where a coordinate of the derivative's
+        numerator changes sign, to 1e-25: the speed vanishes, and has a kink,
+        only at such parameters."""
+        mpmath = self.mpmath
+        found = []
+        for coefficients in (self.nx, self.ny):
+            if not any(coefficients):
+                continue
+            grid = [mpmath.mpf(k) / 256 for k in range(257)]
+            values = [self._value(coefficients, t) for t in grid]
+            for lo, hi, f_lo, f_hi in zip(grid, grid[1:], values, values[1:]):
+                if f_lo == 0 and lo > 0:
+                    found.append(lo)
+                if f_lo * f_hi < 0:
+                    while hi - lo > mpmath.mpf(10) ** -25:
+                        middle = (lo + hi) / 2
+                        f_middle = self._value(coefficients, middle)
+                        if (f_middle < 0) == (f_lo < 0):
+                            lo, f_lo = middle, f_middle
+                        else:
+                            hi = middle
+                    found.append(lo)
+        return sorted(found)
+
+    def length(self, a=0, b=1, scale=1.0):
+        """The length from a to b, split at the kinks, each part halved
+        until its quadrature's error estimate is below 1e-20 of `scale`."""
+        mpmath = self.mpmath
+        with mpmath.workdps(self.digits):
+            if self.kinks is None:
+                self.kinks = self._kinks()
+            a, b = mpmath.mpf(a), mpmath.mpf(b)
+            ends = [a] + [t for t in self.kinks if a < t < b] + [b]
+            return sum(self._length(lo, hi, scale)
+                       for lo, hi in zip(ends, ends[1:]))
+
+    def _length(self, a, b, scale):
+        mpmath = self.mpmath
+        pending = [(a, b)]
+        total = mpmath.mpf(0)
+        while pending:
+            lo, hi = pending.pop()
+            if hi <= lo:
+                continue
+            value, error = mpmath.quad(self.speed, [lo, hi], error=True,
+                                       method="gauss-legendre", maxdegree=6)
+            if error <= 1e-20 * scale or hi - lo < mpmath.mpf(2) ** -60:
+                total += value
+            else:
+                middle = (lo + hi) / 2
+                pending += [(lo, middle), (middle, hi)]
+        return total

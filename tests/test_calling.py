@@ -18,6 +18,9 @@ from Arcwright import rational_bezier_curve_polyline
 from Arcwright import rational_bezier_curve_polyline_parameters
 from Arcwright import bezier_curve_bounds, rational_bezier_curve_bounds
 from Arcwright import bezier_curve_nearest, rational_bezier_curve_nearest
+from Arcwright import bezier_curve_length, bezier_curve_length_parameters
+from Arcwright import rational_bezier_curve_length
+from Arcwright import rational_bezier_curve_length_parameters
 from values import Float, Index, Int, Real, Text
 from reference import bits, same_point
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
@@ -188,6 +191,25 @@ def test_exact_ints_match_the_parser_path(call, args):
          (POINTS, WEIGHTS, [1, 1], Float(0.25))),
         (rational_bezier_curve_nearest, "OOOd", (1.5, 2.5, 5, 3j)),
         (rational_bezier_curve_nearest, "OOOd", (POINTS, WEIGHTS, [1, 1], 1.0, 2)),
+        (bezier_curve_length, "Od", (POINTS,)),
+        (bezier_curve_length, "Od", (POINTS, "1")),
+        (bezier_curve_length, "Od", (POINTS, 10**400)),
+        (bezier_curve_length, "Od", (POINTS, Index(2))),
+        (bezier_curve_length, "Od", (POINTS, Float(0.5))),
+        (bezier_curve_length, "Od", (POINTS, 0.5, 1)),
+        (rational_bezier_curve_length, "OOd", (POINTS, WEIGHTS, Real(0.5))),
+        (rational_bezier_curve_length, "OOd", (POINTS, WEIGHTS, 3j)),
+        (bezier_curve_length_parameters, "OOd", (POINTS, [0.5])),
+        (bezier_curve_length_parameters, "OOd", (POINTS, [0.5], None)),
+        (bezier_curve_length_parameters, "OOd", (POINTS, [0.5], Index(1))),
+        (bezier_curve_length_parameters, "OOd", (POINTS, [0.5], Float(0.25))),
+        (bezier_curve_length_parameters, "OOd", (POINTS, [0.5], 1.0, 2)),
+        (rational_bezier_curve_length_parameters, "OOOd",
+         (POINTS, WEIGHTS, [0.5])),
+        (rational_bezier_curve_length_parameters, "OOOd",
+         (POINTS, WEIGHTS, [0.5], "x")),
+        (rational_bezier_curve_length_parameters, "OOOd",
+         (POINTS, WEIGHTS, [0.5], Real(0.25))),
     ],
 )
 def test_arguments_are_the_parsers(call, format, args):
@@ -219,6 +241,10 @@ GOOD_ARGUMENTS = {
     "rational_bezier_curve_bounds": (POINTS, WEIGHTS),
     "bezier_curve_nearest": (POINTS, [1, 1], 0.5),
     "rational_bezier_curve_nearest": (POINTS, WEIGHTS, [1, 1], 0.5),
+    "bezier_curve_length": (POINTS, 0.5),
+    "rational_bezier_curve_length": (POINTS, WEIGHTS, 0.5),
+    "bezier_curve_length_parameters": (POINTS, [0.5], 0.5),
+    "rational_bezier_curve_length_parameters": (POINTS, WEIGHTS, [0.5], 0.5),
 }
 
 

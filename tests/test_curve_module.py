@@ -67,6 +67,21 @@ DOCS = {
     "parameter t whose point of the rational bezier curve for control_points "
     "& weights is within tolerance of the nearest to point, and its distance "
     "from point",
+    "bezier_curve_length": "bezier_curve_length(control_points, tolerance): "
+    "calculates the length of the bezier curve for control_points, within "
+    "tolerance",
+    "rational_bezier_curve_length": "rational_bezier_curve_length("
+    "control_points, weights, tolerance): calculates the length of the "
+    "rational bezier curve for control_points & weights, within tolerance",
+    "bezier_curve_length_parameters": "bezier_curve_length_parameters("
+    "control_points, lengths, tolerance): calculates for every length l of "
+    "lengths a parameter t at which the length of the bezier curve for "
+    "control_points from 0 to t is within tolerance of l",
+    "rational_bezier_curve_length_parameters":
+    "rational_bezier_curve_length_parameters(control_points, weights, "
+    "lengths, tolerance): calculates for every length l of lengths a "
+    "parameter t at which the length of the rational bezier curve for "
+    "control_points & weights from 0 to t is within tolerance of l",
 }
 
 

@@ -20,6 +20,9 @@ from Arcwright import rational_bezier_curve_polyline
 from Arcwright import rational_bezier_curve_polyline_parameters
 from Arcwright import bezier_curve_bounds, rational_bezier_curve_bounds
 from Arcwright import bezier_curve_nearest, rational_bezier_curve_nearest
+from Arcwright import bezier_curve_length, bezier_curve_length_parameters
+from Arcwright import rational_bezier_curve_length
+from Arcwright import rational_bezier_curve_length_parameters
 from array import array
 from values import Float, Index, Int
 from Tintwell import Colour, ColourCMYK, ColourHex, ColourRGB
@@ -249,6 +252,43 @@ CASES = [
      {}, ValueError),
     ("rational nearest empty", rational_bezier_curve_nearest,
      ([], [], [0, 0], 1.0), {}, ValueError),
+    ("length", bezier_curve_length, ([[0, 0], [500, 900], [1000, 0]], 0.5),
+     {}, None),
+    ("length floats", bezier_curve_length, (SIX + [[Index(3), 4.5]], Float(2.0)),
+     {}, None),
+    ("length tolerance", bezier_curve_length, (SIX, 0.0), {}, ValueError),
+    ("length floor", bezier_curve_length, ([[0, 2**40]], 1.0), {}, ValueError),
+    ("length bad curve", bezier_curve_length, ((), 1.0), {}, E),
+    ("length parameters", bezier_curve_length_parameters,
+     ([[0, 0], [500, 900], [1000, 0]], [0.0, 10, 500.5, Float(900.0)], 0.5),
+     {}, None),
+    ("length parameters buffer", bezier_curve_length_parameters,
+     (SIX, memoryview(array("d", [1.0, 0.0, 3.0, 0.0]))[::2], 0.5), {}, None),
+    ("length parameters unordered", bezier_curve_length_parameters,
+     (SIX, (v for v in [9.0, 0.0, 3.0, 9.0]), 0.5), {}, None),
+    ("length parameters raising part-way", bezier_curve_length_parameters,
+     (SIX, raising_part_way(), 0.5), {}, KeyError),
+    ("length parameters not a number", bezier_curve_length_parameters,
+     (SIX, [1.0, "x"], 0.5), {}, TypeError),
+    ("length parameters negative", bezier_curve_length_parameters,
+     (SIX, [1.0, -1.0], 0.5), {}, ValueError),
+    ("length parameters beyond", bezier_curve_length_parameters,
+     (SIX, [1.0, 1e9], 0.5), {}, ValueError),
+    ("rational length", rational_bezier_curve_length,
+     ([[1000, 0], [1000, 1000], [0, 1000]], [1.0, 0.75, 1.0], 1.0), {}, None),
+    ("rational length estimate", rational_bezier_curve_length,
+     ([[0, 0], [500, 500], [1000, 0]], [1e30, 1.0, 1e30], 0.5), {},
+     ValueError),
+    ("rational length parameters", rational_bezier_curve_length_parameters,
+     ([[1000, 0], [1000, 1000], [0, 1000]], [1.0, 0.75, 1.0],
+      array("f", [0.0, 700.0, 1500.0]), 1.0), {}, None),
+    ("rational length parameters resolution",
+     rational_bezier_curve_length_parameters,
+     ([[-1000, 0], [0, 1000], [1000, 0]], [1.0, 40.0, 1.0], [2757.3],
+      2.0**-20 * 1000), {}, ValueError),
+    ("rational length parameters weight",
+     rational_bezier_curve_length_parameters, ([[0, 0]], [0.0], [0.0], 1.0),
+     {}, ValueError),
     ("Colour", Colour, (1, 2, 3), {}, None),
     ("ColourRGB", ColourRGB, (), {"blue": 300}, None),
     ("ColourCMYK", ColourCMYK, (10, 20, 30, 40), {}, None),
@@ -309,7 +349,10 @@ def test_reference_counts_are_unchanged(
                  rational_bezier_curve_polyline,
                  rational_bezier_curve_polyline_parameters,
                  bezier_curve_bounds, rational_bezier_curve_bounds,
-                 bezier_curve_nearest, rational_bezier_curve_nearest)
+                 bezier_curve_nearest, rational_bezier_curve_nearest,
+                 bezier_curve_length, bezier_curve_length_parameters,
+                 rational_bezier_curve_length,
+                 rational_bezier_curve_length_parameters)
     # The control points: after the parameter, or first.
     points = args[1:2] if call in curves else args[:1] if call in polylines \
         else ()

@@ -154,3 +154,39 @@ def rational_bezier_curve_nearest(
 ) -> List[float]:
     """The same for the rational Bezier curve; the weights must lie between
     2**-126 and the largest single-precision value."""
+def bezier_curve_length(
+    control_points: List[List[_Coordinate]], tolerance: _Tolerance, /
+) -> float:
+    """The length of the exact Bezier curve, within tolerance."""
+
+def rational_bezier_curve_length(
+    control_points: List[List[_Coordinate]],
+    weights: List[float],
+    tolerance: _Tolerance,
+    /,
+) -> float:
+    """The same for the rational Bezier curve; the weights must lie between
+    2**-126 and the largest single-precision value."""
+
+def bezier_curve_length_parameters(
+    control_points: List[List[_Coordinate]],
+    lengths: Iterable[_Parameter],
+    tolerance: _Tolerance,
+    /,
+) -> List[float]:
+    """For every length, from 0 to bezier_curve_length's value for the same
+    curve and tolerance, a single-precision parameter t in [0, 1] at which
+    the length of the exact curve from 0 to t is within tolerance of it.
+    The lengths convert as float() converts them, never narrowed; a buffer
+    of C doubles or floats is read directly. Longer lengths give longer
+    parameters, equal ones equal parameters."""
+
+def rational_bezier_curve_length_parameters(
+    control_points: List[List[_Coordinate]],
+    weights: List[float],
+    lengths: Iterable[_Parameter],
+    tolerance: _Tolerance,
+    /,
+) -> List[float]:
+    """The same for the rational Bezier curve, from 0 to
+    rational_bezier_curve_length's value."""
