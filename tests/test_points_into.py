@@ -20,7 +20,7 @@ from Arcwright import bezier_curve_points_into, rational_bezier_curve_points
 from Arcwright import rational_bezier_curve_points_into
 from reference import same_points
 from strategies import GOOD_POINTS, PARAMETERS, POINTS, WEIGHTS
-from test_points import outcome
+from test_points import REFUSED, Growing, outcome, refusing_exporters
 
 SIX = [[k, 2 * k + 1] for k in range(6)]
 TWENTY = [[37 * k - 300, (-1) ** k * (53 * k + 7)] for k in range(20)]
@@ -234,6 +234,23 @@ def test_an_exporter_that_refuses_passes_its_error_on(ts):
     for into, _, args in forms(SIX):
         with pytest.raises(ValueError, match="released memoryview"):
             into(THREE[ts](), *args, released)
+
+
+def test_iterated_buffers_of_parameters():
+    # A buffer that refuses the export with BufferError, and one whose bytes
+    # are not parameters (its export released before it is iterated, so
+    # that the conversions may grow it), both iterated as the list form
+    # iterates them.
+    for into, listed, args in forms(SIX):
+        for ts in refusing_exporters():
+            out = array("f", [0.0] * 2 * len(REFUSED))
+            assert into(ts, *args, out) is out
+            assert same_points(as_points(list(out)), listed(REFUSED, *args))
+        ts = Growing(b"ab")
+        out = array("f", [0.0] * 4)
+        assert into(ts, *args, out) is out
+        assert same_points(as_points(list(out)), listed([0.5, 0.5], *args))
+        assert ts == b"abgrowngrown"
 
 
 @pytest.mark.parametrize("code", ["d", "f"])
