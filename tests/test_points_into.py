@@ -19,6 +19,7 @@ from Arcwright import GraphicsError, bezier_curve_points
 from Arcwright import bezier_curve_points_into, rational_bezier_curve_points
 from Arcwright import rational_bezier_curve_points_into
 from reference import same_points
+from conftest import EMULATED
 from strategies import GOOD_POINTS, PARAMETERS, POINTS, WEIGHTS
 from test_points import REFUSED, Growing, outcome, refusing_exporters
 
@@ -133,7 +134,8 @@ def test_every_kind_of_out(out):
 
 
 def test_a_million_parameters_with_memory_that_does_not_grow():
-    count = 10**6
+    # A tenth of it under emulation: the same bounds, a twentieth the speed.
+    count = 10**5 if EMULATED else 10**6
     ts = array("d", [k / count for k in range(count)])
     out = array("f", bytes(8 * count))
     # An iterable's parameters are converted first, 4 bytes each.
