@@ -433,7 +433,7 @@ def test_rational_against_the_list_form(ts, pairs):
 
 
 @pytest.mark.parametrize("count", range(1, 21))
-@settings(max_examples=min(settings.default.max_examples, 12))
+@settings(max_examples=min(settings.default.max_examples, 4 if EMULATED else 12))
 @given(st.data())
 def test_every_size_against_the_list_form(count, data):
     # Valid curves of each size, so that every closed form and Bernstein sum
