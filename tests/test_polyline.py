@@ -57,6 +57,9 @@ CURVES = [
     # Ends off both axes and end weights that no scaling makes 1.
     ("rational, ends off the axes",
      [[-300, 250], [200, 900], [800, -400], [950, 610]], [0.7, 3.0, 1.9, 0.45]),
+    ("rational, twenty points",
+     [[25 * k - 230, (k * k * 7) % 90 + 35] for k in range(20)],
+     [0.4 + (k % 4) * 0.8 for k in range(20)]),
 ]
 TOLERANCES = [0.1, 0.5, 2.0]
 
