@@ -42,7 +42,7 @@ wheel_job() {
   echo "platform tag: $(basename "$wheel" .whl | cut -d- -f5)"
   local tests
   tests=$(mktemp -d -p "$CI_WORK") &&
-    cp -r tests examples "$tests/" &&
+    cp -r tests examples README.md "$tests/" &&
     deactivate && "$python" -m venv "$venv-installed" &&
     source "$venv-installed/bin/activate" &&
     python3 -m pip install -q --upgrade pip &&
@@ -94,24 +94,56 @@ packaging_job() {
 
 sanitizer_job() {
   local flags="-fsanitize=address,undefined;-fno-sanitize-recover=undefined;-fno-omit-frame-pointer"
-  fresh_checkout python3 "$1" &&
+  local reports=$1-reports status
+  mkdir -p "$reports" &&
+    fresh_checkout python3 "$1" &&
     python3 -m pip install ".[test]" -C cmake.build-type=RelWithDebInfo \
       -C "cmake.define.QUORVANE_EXTRA_FLAGS=$flags" \
       -C "cmake.define.QUORVANE_EXTRA_LINK_FLAGS=-fsanitize=address,undefined" &&
     # numpy arrays as buffers of parameters, read under the sanitizers too
     python3 -m pip install -q numpy &&
     ldd "$(python3 -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')"/Arcwright.*.so |
-      grep -q libasan &&
-    # The interpreter itself is not instrumented: its own allocations at exit
-    # are not ours to report, every other check stays on. Python objects go
-    # through malloc so that the sanitizer sees each one freed. The
-    # properties take the dev profile's examples: the fuzz job searches the
-    # inputs under AddressSanitizer, steered by coverage.
-    HYPOTHESIS_PROFILE=dev \
+      grep -q libasan || return 1
+  # The interpreter itself is not instrumented: its own allocations at exit
+  # are not ours to report, every other check stays on. Python objects go
+  # through malloc so that the sanitizer sees each one freed. The
+  # properties take the dev profile's examples: the fuzz job searches the
+  # inputs under AddressSanitizer, steered by coverage.
+  # Where the reports go: pytest captures only what Python writes, so that
+  # what the sanitizers write to stderr in the suite's own process is kept
+  # (an fd-level capture drops it with the test that ends the process);
+  # AddressSanitizer also writes each process's report to a file of its
+  # own, child interpreters' included. Both sanitizers abort, so that the
+  # fault handler names the test that was running.
+  HYPOTHESIS_PROFILE=dev \
     LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
-      ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1 \
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      PYTHONMALLOC=malloc python3 -m pytest -p no:cacheprovider
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1:log_path=$reports/asan \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
+    PYTHONMALLOC=malloc python3 -m pytest -p no:cacheprovider --capture=sys \
+    2>"$reports/stderr"
+  status=$?
+  cat "$reports/stderr" >&2
+  [[ $status -eq 0 ]] || sanitizer_reports "$reports"
+  return "$status"
+}
+
+# The test that was running when the run ended (from the fault handler's
+# traceback), then what each report says, in the order they were written:
+# the error, the innermost frames, the summary, short enough for the end of
+# the job's log that the run shows.
+sanitizer_reports() {
+  local report found
+  grep -A 40 '^Current thread' "$1/stderr" |
+    sed -n 's|.*\(tests/[^"]*\)", line \([0-9]*\) in \(.*\)|--- running: \1:\2 (\3)|p' |
+    head -n 1
+  for report in stderr $(cd "$1" && ls -tr asan.* 2>/dev/null); do
+    found=$(awk '/ERROR: |runtime error: / { print; next }
+      /^ *#[0-9]+ / { if (!stack_ended && frames < 8) { print; ++frames }; next }
+      frames && /^$/ { stack_ended = 1 }
+      /^SUMMARY: / { print }' "$1/$report")
+    [[ -n $found ]] && printf -- '--- sanitizer report (%s):\n%s\n' "$report" "$found"
+  done
+  return 0
 }
 
 # The arithmetic tests again with every instruction the CPU has, fused

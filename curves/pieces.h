@@ -41,7 +41,9 @@
 //     chain's levels.
 //  3. Ratio bounds. An upper bound of sup f / W on [0, 1] for Bernstein
 //     coefficients f_i and w_i > 0: max f_i / w_i (the hull), or the smaller
-//     of that and this. Sample at the nodes v_k = k / K, K = 8: s = max(0,
+//     of that and this where this is below the hull by more than its
+//     rounding (a tie in real arithmetic is left to the hull, whose rho in
+//     item 4 is 1). Sample at the nodes v_k = k / K, K = 8: s = max(0,
 //     max_k f(v_k) / W(v_k)), m = min_k W(v_k); F and G, n (n - 1) times the
 //     largest |second difference| of the f_i and of the w_i, bound |f''|
 //     and |W''|. If m - G / (8K**2) > m / 2, let sigma = (s m + F /
@@ -85,6 +87,8 @@ namespace arcwright {
 constexpr int node_count = 8;
 // 1 / (8 K**2), exact.
 constexpr double node_slack = 1.0 / (8.0 * node_count * node_count);
+// A sampled bound above this share of the hull ties with it (item 3).
+constexpr double sample_tie = 1.0 - 0x1p-48;
 // The most pieces any work on a curve's pieces goes to.
 constexpr std::size_t max_pieces = std::size_t(1) << 20;
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -228,7 +232,17 @@ RatioBounds ratio_bounds(const double *f, const Controls &piece, int degree,
     return {hull_up, hull_down, 1.0};
   const double up = (sampled_up * least_weight + f_slack) / denominator;
   const double down = (sampled_down * least_weight + f_slack) / denominator;
-  const bool sampled = up < hull_up || down < hull_down;
+  // The sample costs the rational curve the factor rho in the margins that
+  // item 4 sets, so it is taken only where it is below the hull by more than
+  // its own rounding (a few units in the last place): where the two tie in
+  // real arithmetic, as on every piece whose largest ratio lies at an end
+  // (each piece of a straight line of two points), a sample that merely
+  // rounds lower would pay rho for nothing, and extreme weights make that
+  // more than a tolerance. Either choice is a bound with its own rho.
+  const bool sampled =
+      up < sample_tie * hull_up || down < sample_tie * hull_down;
+  if (rational && !sampled)
+    return {hull_up, hull_down, 1.0};
   return {std::min(hull_up, up), std::min(hull_down, down),
           sampled ? largest_weight / least_weight : 1.0};
 }

@@ -1,4 +1,5 @@
 import os
+import platform
 import subprocess
 import sys
 import textwrap
@@ -7,6 +8,11 @@ import pytest
 from hypothesis import HealthCheck, settings
 
 from values import Index  # noqa: F401 - the tests import it from here
+
+# qemu-user runs the arm64 and s390x jobs some twenty times slower: there
+# the costliest tables take a smaller share of their cases.
+EMULATED = platform.machine().lower() not in ("x86_64", "amd64", "i386",
+                                              "i686")
 
 # CI runs many more examples, derandomized so that a failure reproduces.
 settings.register_profile(

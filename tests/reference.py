@@ -1222,3 +1222,104 @@ class ExactCurve:
                 middle = (lo + hi) / 2
                 pending += [(lo, middle), (middle, hi)]
         return total
+# --- the greedy reference for segment counts ---
+
+class GreedyCurve:
+    """A curve in double precision, for counting the segments a greedy
+    polyline needs: not a proof of anything, a yardstick."""
+
+    def __init__(self, points, weights=None):
+        converted = converted_points(points)
+        ws = [1.0] * len(converted) if weights is None else \
+            [float(w) for w in weights]
+        # The largest weight scaled to 1: the same curve, in range. Summed
+        # in the Bernstein basis, whose terms are never negative where the
+        # weights are not, so that no weight sum cancels to zero.
+        top = max(ws)
+        n = len(ws) - 1
+        self.terms = [(math.comb(n, i) * w / top * x, math.comb(n, i) * w / top * y,
+                       math.comb(n, i) * w / top)
+                      for i, ((x, y), w) in enumerate(zip(converted, ws))]
+
+    def point(self, t):
+        s = 1.0 - t
+        n = len(self.terms) - 1
+        t_powers = [1.0]
+        s_powers = [1.0]
+        for _ in range(n):
+            t_powers.append(t_powers[-1] * t)
+            s_powers.append(s_powers[-1] * s)
+        x = y = w = 0.0
+        for i, (cx, cy, cw) in enumerate(self.terms):
+            basis = t_powers[i] * s_powers[n - i]
+            x += cx * basis
+            y += cy * basis
+            w += cw * basis
+        return x / w, y / w
+
+    def deviation(self, a, b, tolerance, samples=24):
+        """The largest distance from the curve on [a, b] to the segment
+        joining its ends, measured at evenly spaced parameters, more where
+        neighbours lie far apart (a curve whose speed varies by orders of
+        magnitude), and again around the farthest of them."""
+        start, end = self.point(a), self.point(b)
+        dx, dy = end[0] - start[0], end[1] - start[1]
+        length2 = dx * dx + dy * dy
+
+        def distance(point):
+            ex, ey = point[0] - start[0], point[1] - start[1]
+            s = 0.0 if length2 == 0 else \
+                min(max((ex * dx + ey * dy) / length2, 0.0), 1.0)
+            return math.hypot(ex - s * dx, ey - s * dy)
+
+        ts = [a + (b - a) * k / samples for k in range(samples + 1)]
+        points = [self.point(t) for t in ts]
+        gap = max(math.sqrt(length2), tolerance) / 8
+        k = 0
+        while k < len(ts) - 1 and len(ts) < 4096:
+            (x0, y0), (x1, y1) = points[k], points[k + 1]
+            middle = (ts[k] + ts[k + 1]) / 2
+            if math.hypot(x1 - x0, y1 - y0) > gap and ts[k] < middle < ts[k + 1]:
+                ts.insert(k + 1, middle)
+                points.insert(k + 1, self.point(middle))
+            else:
+                k += 1
+        found = [distance(p) for p in points]
+        k = found.index(max(found))
+        low, high = ts[max(k - 1, 0)], ts[min(k + 1, len(ts) - 1)]
+        return max(max(found), max(
+            distance(self.point(low + (high - low) * j / samples))
+            for j in range(samples + 1)))
+
+
+def greedy_segment_count(points, tolerance, weights=None):
+    """The segments of the greedy polyline: from each breakpoint, the
+    longest piece (its end a single-precision parameter, found by search to
+    a part in 10**5 of its length) whose largest measured distance from its
+    chord is within the tolerance."""
+    curve = GreedyCurve(points, weights)
+    a, count, length = 0.0, 0, 1.0 / 64
+    while a < 1.0:
+        count += 1
+        if curve.deviation(a, 1.0, tolerance) <= tolerance:
+            return count
+        # Bracket the end from the last piece's length, then bisect.
+        low, high = a, min(1.0, a + length)
+        while high < 1.0 and curve.deviation(a, high, tolerance) <= tolerance:
+            low, high = high, min(1.0, a + 2 * (high - a))
+        while high - low > 1e-5 * (high - a):
+            middle = (low + high) / 2
+            if curve.deviation(a, middle, tolerance) <= tolerance:
+                low = middle
+            else:
+                high = middle
+        end = f32(low)
+        if end > low:
+            end = struct.unpack("<f", struct.pack(
+                "<I", struct.unpack("<I", struct.pack("<f", end))[0] - 1))[0]
+        if end <= a:
+            end = struct.unpack("<f", struct.pack(
+                "<I", struct.unpack("<I", struct.pack("<f", a))[0] + 1))[0]
+        length = end - a
+        a = end
+    return count

@@ -10,6 +10,7 @@ from conftest import Index
 from reference import CurveError, bezier, f32, int_to_f32, same_point
 from reference import _bernstein_sum as reference_bernstein_sum
 from strategies import GOOD_POINTS, PARAMETERS, POINTS
+from values import Int
 
 
 def check_against_model(t, points):
@@ -212,6 +213,28 @@ class Number:
 def test_int_only_type_names_itself_in_the_warning():
     with pytest.warns(DeprecationWarning, match=r"got type Number\)"):
         assert bezier_curve(0.0, [[Number(), 1]] * 7) == [42.0, 1.0]
+
+
+class SubclassNumber:
+    """A number with __int__ only, which returns an int subclass."""
+
+    def __int__(self):
+        return Int(42)
+
+
+@pytest.mark.parametrize("count", [2, 6])
+def test_int_returning_an_int_subclass_warns_twice(count):
+    # As CPython 3.8: the subclass is deprecated, and so is __int__ itself.
+    with pytest.warns(DeprecationWarning) as record:
+        assert bezier_curve(0.0, [[SubclassNumber(), 1]] * count) == \
+            [42.0, 1.0]
+    assert [str(w.message) for w in record[:2]] == [
+        "__int__ returned non-int (type Int).  The ability to return an "
+        "instance of a strict subclass of int is deprecated, and may be "
+        "removed in a future version of Python.",
+        "an integer is required (got type SubclassNumber).  Implicit "
+        "conversion to integers using __int__ is deprecated, and may be "
+        "removed in a future version of Python."]
 
 
 @pytest.mark.parametrize("count", [2, 6])

@@ -23,3 +23,13 @@ def test_only_the_entry_is_exported(module):
     names = [line.split()[-1] for line in listing.splitlines() if line.strip()]
     entry = "PyInit_" + module.__file__.rsplit("/", 1)[-1].split(".")[0]
     assert names == [entry]
+
+
+def test_import_warns_of_nothing():
+    # An extension built against one API version and declaring another
+    # warns at import; with warnings as errors that import fails.
+    result = subprocess.run(
+        [sys.executable, "-W", "error", "-c", "import Arcwright, Tintwell"],
+        capture_output=True, text=True,
+    )
+    assert result.returncode == 0, result.stderr

@@ -209,6 +209,12 @@ CALLS = [
     ("bezier_curve_points_into", "[0.5], SIX, bytes(8)"),
     ("bezier_curve_points_into", "[0.5], SIX, array('i', [0, 0])"),
     ("bezier_curve_points_into", "[0.5], SIX, memoryview(array('f', [0.0] * 4))[::2]"),
+    # Strides beyond the small ints, whose objects are allocated; parameters
+    # read in place, which nothing stops but the refusal itself.
+    ("bezier_curve_points_into",
+     "array('d', [0.5]), SIX, memoryview(array('f', [0.0] * 400))[::200]"),
+    ("bezier_curve_points_into", "array('f', [0.5]), SIX, array('i', [0, 0])"),
+    ("bezier_curve_points_into", "array('d', [0.5]), SIX, bytes(8)"),
     ("bezier_curve_points_into", "[0.5, 0.5], SIX, array('f', [0.0] * 2)"),
     ("bezier_curve_points_into", "[0.5, 'x'], SIX, array('f', [0.0] * 4)"),
     ("bezier_curve_points_into", "[0.5], SIX[:5] + [['x', 5]], array('f', [0.0] * 2)"),
@@ -312,6 +318,9 @@ total = getattr(sys, "gettotalrefcount", lambda: len(gc.get_objects()))
 errors = (Arcwright.GraphicsError, Tintwell.GraphicsError)
 colours = (Tintwell.Colour, Tintwell.ColourRGB, Tintwell.ColourCMYK,
            Tintwell.ColourHex)
+# What is alive by now stays alive: the collections below need not look
+# at it again.
+gc.freeze()
 
 
 def pack(*args, **kwargs):
@@ -332,6 +341,10 @@ def attempt(call, make, start=None):
     # lists, so that every new list and float the call makes is allocated.
     held = [[] for _ in range(100)], [k + 0.5 for k in range(200)]
     if start is not None:
+        # A full collection empties every free list, the tuples' too (up to
+        # 2000 of each small size, more than any call here holds), so that
+        # an argument tuple the call makes is allocated.
+        gc.collect()
         _testcapi.set_nomemory(start, start + 1)
     try:
         try:

@@ -3,6 +3,8 @@ test instead of ending the run. Every script prints "ok" as its last line."""
 
 import pytest
 
+from conftest import EMULATED
+
 PRELUDE = """
 import gc, sys, threading, warnings
 import Arcwright, Tintwell
@@ -237,7 +239,7 @@ SCENARIOS = {
     "many parameters: a million of them": """
         from array import array
         points = [[k, -k] for k in range(20)]
-        count = 10**6
+        count = MILLION
         ts = array("d", [k / count for k in range(count)])
         result = bezier_curve_points(ts, points)
         assert len(result) == count and result[0] == [0.0, 0.0]
@@ -296,7 +298,7 @@ SCENARIOS = {
         from array import array
         from Arcwright import bezier_curve_points_into
         points = [[k, -k] for k in range(20)]
-        count = 10**6
+        count = MILLION
         out = array("d", [k / count for k in range(count)] + [0.0] * count)
         expected = bezier_curve_points(out[:count], points)
         bezier_curve_points_into(memoryview(out)[:count], points, out)
@@ -364,6 +366,9 @@ def test_hostile(name, run_isolated):
         line[8:] if line.startswith("        ") else line
         for line in SCENARIOS[name].splitlines()
     )
-    result = run_isolated(PRELUDE + body + "\nprint('ok')\n")
+    # Under emulation the scale scenarios take a tenth of a million: the
+    # same paths, at a twentieth of the speed.
+    million = "MILLION = %d\n" % (10**5 if EMULATED else 10**6)
+    result = run_isolated(PRELUDE + million + body + "\nprint('ok')\n")
     assert result.returncode == 0, result.stderr[-3000:]
     assert result.stdout.strip().splitlines()[-1] == "ok", result.stdout

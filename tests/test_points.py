@@ -366,6 +366,64 @@ def test_an_exporter_that_fails_otherwise_than_with_buffer_error():
             call(released, *curve)
 
 
+REFUSED = [0.0, 0.25, 0.5, 1.0]
+
+
+class Refusing:
+    """An exporter (from CPython 3.12 on) that refuses every export with
+    BufferError, and a generator's iterable."""
+
+    def __buffer__(self, flags):
+        raise BufferError("no export")
+
+    def __iter__(self):
+        yield from REFUSED
+
+
+def refusing_exporters():
+    """Exporters of REFUSED that refuse with BufferError, to be iterated:
+    one whose iteration runs Python code, and one whose does not."""
+    found = [Refusing()]
+    try:
+        import _testbuffer
+    except ImportError:
+        return found
+    return found + [_testbuffer.ndarray(REFUSED, shape=[4], format="d",
+                                        flags=_testbuffer.ND_GETBUF_FAIL)]
+
+
+def test_an_exporter_that_refuses_with_buffer_error_is_iterated():
+    for call, curve in ((bezier_curve_points, (SIX,)),
+                        (rational_bezier_curve_points, (SIX, [1.0] * 6))):
+        for ts in refusing_exporters():
+            assert same_points(call(ts, *curve), call(REFUSED, *curve))
+
+
+class Growing(bytearray):
+    """Bytes whose items, iterated, are parameters that grow the bytes as
+    they are converted: refused while an export is held."""
+
+    def __iter__(self):
+        owner = self
+
+        class Parameter:
+            def __float__(self):
+                owner.extend(b"grown")
+                return 0.5
+
+        return iter([Parameter(), Parameter()])
+
+
+def test_an_iterated_buffer_is_not_kept_exported():
+    # Its items are not doubles or floats, so it is iterated: the export
+    # taken to find that out is released first.
+    for call, curve in ((bezier_curve_points, (SIX,)),
+                        (rational_bezier_curve_points, (SIX, [1.0] * 6))):
+        ts = Growing(b"ab")
+        assert same_points(call(ts, *curve), call([0.5, 0.5], *curve))
+        assert ts == b"abgrowngrown"
+
+
 @pytest.mark.skipif(sys.version_info >= (3, 12), reason="from CPython 3.12 "
                     "on, a collection runs between bytecodes only, never "
                     "within a call that runs no Python code")

@@ -19,8 +19,9 @@ from Arcwright import GraphicsError, bezier_curve_points
 from Arcwright import bezier_curve_points_into, rational_bezier_curve_points
 from Arcwright import rational_bezier_curve_points_into
 from reference import same_points
+from conftest import EMULATED
 from strategies import GOOD_POINTS, PARAMETERS, POINTS, WEIGHTS
-from test_points import outcome
+from test_points import REFUSED, Growing, outcome, refusing_exporters
 
 SIX = [[k, 2 * k + 1] for k in range(6)]
 TWENTY = [[37 * k - 300, (-1) ** k * (53 * k + 7)] for k in range(20)]
@@ -99,6 +100,16 @@ OUTS = {
 }
 
 
+# Three parameters of each kind a refusal must stop: iterated, and read in
+# place.
+THREE = {
+    "list": lambda: [0.0, 0.5, 1.0],
+    "generator": lambda: (t for t in (0.0, 0.5, 1.0)),
+    "array d": lambda: array("d", [0.0, 0.5, 1.0]),
+    "reversed memoryview f": lambda: memoryview(array("f", [1.0, 0.5, 0.0]))[::-1],
+}
+
+
 def check_against_list_form(into, listed, curve, make_ts, out):
     expected = listed(make_ts(), *curve)
     assert into(make_ts(), *curve, out) is out
@@ -123,7 +134,8 @@ def test_every_kind_of_out(out):
 
 
 def test_a_million_parameters_with_memory_that_does_not_grow():
-    count = 10**6
+    # A tenth of it under emulation: the same bounds, a twentieth the speed.
+    count = 10**5 if EMULATED else 10**6
     ts = array("d", [k / count for k in range(count)])
     out = array("f", bytes(8 * count))
     # An iterable's parameters are converted first, 4 bytes each.
@@ -180,13 +192,17 @@ def test_a_million_parameters_with_memory_that_does_not_grow():
          "for each of 3 parameters, not 1 items"),
     ],
 )
-def test_out_refused_and_untouched(make_out, error, message):
+@pytest.mark.parametrize("ts", sorted(THREE))
+def test_out_refused_and_untouched(make_out, error, message, ts):
+    # A list's iteration happens to stop at a pending error; a buffer of
+    # parameters is read with nothing that would: a refusal must end the
+    # call by itself.
     for into, _, args in forms(SIX):
         out = make_out()
         before = bytes(memoryview(out).tobytes()) if out is not None and \
             not isinstance(out, list) else None
         with pytest.raises(error) as caught:
-            into([0.0, 0.5, 1.0], *args, out)
+            into(THREE[ts](), *args, out)
         assert str(caught.value).startswith(into.__name__ + "() argument "
                                             "'out' must ")
         assert message in str(caught.value)
@@ -201,20 +217,59 @@ def test_read_only_numpy_array():
         bezier_curve_points_into([0.5, 1.0], SIX, out)
 
 
-def test_an_indirect_buffer():
+@pytest.mark.parametrize("ts", sorted(THREE))
+def test_an_indirect_buffer(ts):
     testbuffer = pytest.importorskip("_testbuffer")
-    out = testbuffer.ndarray([0.0] * 6, shape=[6], format="f",
-                             flags=testbuffer.ND_WRITABLE | testbuffer.ND_PIL)
-    with pytest.raises(ValueError, match="not an indirect buffer"):
-        bezier_curve_points_into([0.0, 0.5, 1.0], SIX, out)
+    for into, _, args in forms(SIX):
+        out = testbuffer.ndarray([0.0] * 6, shape=[6], format="f",
+                                 flags=testbuffer.ND_WRITABLE |
+                                 testbuffer.ND_PIL)
+        with pytest.raises(ValueError, match="not an indirect buffer"):
+            into(THREE[ts](), *args, out)
+        assert out.tolist() == [0.0] * 6
 
 
-def test_an_exporter_that_refuses_passes_its_error_on():
-    released = memoryview(array("f", [0.0] * 2))
+@pytest.mark.parametrize("ts", sorted(THREE))
+def test_an_exporter_that_refuses_passes_its_error_on(ts):
+    released = memoryview(array("f", [0.0] * 6))
     released.release()
     for into, _, args in forms(SIX):
         with pytest.raises(ValueError, match="released memoryview"):
-            into([0.5], *args, released)
+            into(THREE[ts](), *args, released)
+
+
+def test_iterated_buffers_of_parameters():
+    # A buffer that refuses the export with BufferError, and one whose bytes
+    # are not parameters (its export released before it is iterated, so
+    # that the conversions may grow it), both iterated as the list form
+    # iterates them.
+    for into, listed, args in forms(SIX):
+        for ts in refusing_exporters():
+            out = array("f", [0.0] * 2 * len(REFUSED))
+            assert into(ts, *args, out) is out
+            assert same_points(as_points(list(out)), listed(REFUSED, *args))
+        ts = Growing(b"ab")
+        out = array("f", [0.0] * 4)
+        assert into(ts, *args, out) is out
+        assert same_points(as_points(list(out)), listed([0.5, 0.5], *args))
+        assert ts == b"abgrowngrown"
+
+
+@pytest.mark.parametrize("code", ["d", "f"])
+def test_indirect_parameters_are_iterated(code):
+    # A buffer with suboffsets holds pointers where a direct one holds its
+    # items: it is iterated, and gives the values it holds.
+    testbuffer = pytest.importorskip("_testbuffer")
+    values = [0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0] * 3
+    for curve in CURVES.values():
+        for into, listed, args in forms(curve):
+            ts = testbuffer.ndarray(values, shape=[len(values)], format=code,
+                                    flags=testbuffer.ND_PIL)
+            expected = listed(array(code, values).tolist(), *args)
+            assert same_points(listed(ts, *args), expected)
+            out = array("d", [7.0] * 2 * len(values))
+            assert into(ts, *args, out) is out
+            assert same_points(as_points(list(out)), expected)
 
 
 class Failing:
@@ -315,6 +370,26 @@ def test_out_that_shares_memory_with_ts(name, code):
         assert same_points(as_points(list(storage)), listed(values, *args))
 
 
+@pytest.mark.parametrize("code", ["f", "d"])
+@pytest.mark.parametrize("step", [1, -1, 2])
+def test_out_overlapping_ts_at_every_offset(code, step):
+    # out fixed in the middle of the storage, ts a window of it moved item by
+    # item from wholly before out to wholly after it, forwards, backwards and
+    # strided: the points are those a separate out gets.
+    n = 20
+    span = abs(step) * (n - 1) + 1
+    values = array(code, [k / (n - 1) for k in range(n)])
+    for into, listed, args in forms(SIX[:4]):
+        expected = listed(values.tolist(), *args)
+        for offset in range(span + 2 * n + 1):
+            view = memoryview(array(code, [0.0] * (2 * span + 2 * n)))
+            ts = view[offset:offset + span][::step]
+            ts[:] = values
+            out = view[span:span + 2 * n]
+            assert into(ts, *args, out) is out
+            assert same_points(as_points(out.tolist()), expected), offset
+
+
 def test_out_that_shares_memory_with_numpy_ts():
     np = numpy()
     base = np.linspace(-0.5, 1.5, 40)
@@ -355,6 +430,28 @@ def test_rational_against_the_list_form(ts, pairs):
         assert same_points(as_points(list(out)), listed[1])
     else:
         assert got == listed and list(out) == [7.0] * 2 * len(ts)
+
+
+@pytest.mark.parametrize("count", range(1, 21))
+@settings(max_examples=min(settings.default.max_examples, 4 if EMULATED else 12))
+@given(st.data())
+def test_every_size_against_the_list_form(count, data):
+    # Valid curves of each size, so that every closed form and Bernstein sum
+    # of the buffer path, for every kind of parameters, meets the list form.
+    points = data.draw(st.lists(GOOD_POINTS, min_size=count, max_size=count))
+    weights = data.draw(st.lists(WEIGHTS, min_size=count, max_size=count))
+    values = data.draw(st.lists(PARAMETERS, max_size=40))
+    for ts in (values, array("d", values), array("f", values)):
+        for into, listed, args in [
+                (bezier_curve_points_into, bezier_curve_points, (points,)),
+                (rational_bezier_curve_points_into,
+                 rational_bezier_curve_points, (points, weights))]:
+            expected = outcome(listed, ts, *args)
+            assert expected[0] == "points"
+            for code in ("f", "d"):
+                out = array(code, [7.0] * 2 * len(ts))
+                assert outcome(into, ts, *args, out)[0] == "points"
+                assert same_points(as_points(list(out)), expected[1])
 
 
 @pytest.mark.parametrize(

@@ -5,6 +5,7 @@ functions' points bit for bit, and refusals in order."""
 
 import hashlib
 import math
+import random
 import struct
 import warnings
 from fractions import Fraction
@@ -21,6 +22,7 @@ import reference
 from outcomes import outcome, parser_double
 from reference import PolylineValueError, CurveError, polyline_within
 from reference import same_points, segment_estimate
+from conftest import EMULATED
 from values import Float, Index, Real
 
 HALF = math.sqrt(0.5)
@@ -48,6 +50,17 @@ CURVES = [
     ("light middle", [[-1000, 0], [0, 1000], [1000, 0]], [1.0, 0.05, 1.0]),
     ("rational cubic", [[0, 0], [300, 900], [700, -900], [1000, 0]],
      [2.0, 0.5, 3.0, 1.0]),
+    # Pieces whose farthest point lies beyond their chord's end, off its line.
+    ("bending past the end", [[348, 677], [331, -115], [344, 13]], None),
+    ("hooked cubic", [[0, 0], [900, 0], [1300, 400], [800, 300]], None),
+    ("rational, bending past the end", [[348, 677], [331, -115], [344, 13]],
+     [0.8, 2.5, 0.6]),
+    # Ends off both axes and end weights that no scaling makes 1.
+    ("rational, ends off the axes",
+     [[-300, 250], [200, 900], [800, -400], [950, 610]], [0.7, 3.0, 1.9, 0.45]),
+    ("rational, twenty points",
+     [[25 * k - 230, (k * k * 7) % 90 + 35] for k in range(20)],
+     [0.4 + (k % 4) * 0.8 for k in range(20)]),
 ]
 TOLERANCES = [0.1, 0.5, 2.0]
 
@@ -112,7 +125,7 @@ def test_the_exact_check_finds_a_fault():
 
 
 # The SHA-256 of the parameters of digest_cases(), as little-endian floats.
-DIGEST = "2eb08f8d8bffd9583aca809224d7b701ff94230cb0a6931d67648eab4b6bdcfe"
+DIGEST = "67ad0421d840b61523766e93b448a0a296a6f7f715dbf218d9065a486364774c"
 
 
 def parameters_digest(cases):
@@ -179,14 +192,74 @@ def test_vertices_are_the_sampled_points(count):
      ([[3, 4]] * 6, None),
      ([[0, 0], [10, 0], [1000, 0]], [1.0, 9.0, 0.5]),
      ([[7, 7]], None),
-     ([[7, 7]], [2.0])],
+     ([[7, 7]], [2.0]),
+     # The sampled bound of a straight piece ties with its hull in real
+     # arithmetic, and must not cost the factor that weights of many orders
+     # of magnitude put on the margin.
+     ([[0, 0], [1000, 0]], [1e30, 1.0]),
+     ([[-900, 100], [900, -100]], [7e-34, 2e30]),
+     ([[900, 800], [400, 500]], [4e-35, 2e32]),
+     ([[500, 300], [800, 200]], [9e-29, 1e24]),
+     ([[-300, -500], [800, 1000]], [6e-19, 4e30]),
+     ([[-1000, 700], [300, -800]], [2.0**-126, reference.FLT_MAX])],
     ids=["line", "collinear forward", "one point repeated", "rational line",
-         "one point", "one rational point"])
+         "one point", "one rational point", "weights 1e30 and 1",
+         "weights 7e-34 and 2e30", "weights 4e-35 and 2e32",
+         "weights 9e-29 and 1e24", "weights 6e-19 and 4e30",
+         "the extreme weights"])
 def test_straight_curves_take_one_segment(points, weights):
     assert parameters_of(points, weights, 0.1) == [0.0, 1.0]
     vertices = (bezier_curve_polyline(points, 0.1) if weights is None
                 else rational_bezier_curve_polyline(points, weights, 0.1))
     assert len(vertices) == 2
+
+
+def count_curves():
+    """(name, control points, weights or None) of the segment-count table:
+    the exact checks' curves, the named ones the promise is easiest to break
+    on, and random curves of 5 to 20 points, fixed by their seed."""
+    chosen = random.Random(27)
+    named = [
+        ("two-point rational line", [[0, 0], [1000, 0]], [1e30, 1.0]),
+        ("extreme weights", [[0, 0], [1000, 1000], [2000, 0]],
+         [1.0, 1e6, 1e12]),
+    ]
+    spread = [("random %d points" % count,
+               [[chosen.randint(-1000, 1000), chosen.randint(-1000, 1000)]
+                for _ in range(count)], None)
+              for count in (5, 10, 20)]
+    spread.append(("random rational cubic",
+                   [[chosen.randint(-1000, 1000), chosen.randint(-1000, 1000)]
+                    for _ in range(4)],
+                   [chosen.uniform(0.25, 4.0) for _ in range(4)]))
+    table = CURVES + named + spread
+    # Under emulation every third curve, at the two coarser tolerances.
+    return table[::3] if EMULATED else table
+
+
+STRAIGHT = {"line", "collinear, uneven", "all points equal",
+            "two-point rational line"}
+
+
+def test_segment_counts_against_a_greedy_reference():
+    # The promise: close to the fewest segments. A straight curve (rational
+    # or not) takes one; elsewhere the count is within 1.4 times
+    # the greedy reference's where that needs four or more, and within 1.15
+    # times on average over the table. The reference measures distances in
+    # double, not a proof: a yardstick (see benchmarks/ for the same counts).
+    tolerances = TOLERANCES[1:] if EMULATED else TOLERANCES
+    ratios = []
+    wrong = []
+    for name, points, weights in count_curves():
+        for tolerance in tolerances:
+            ours = len(parameters_of(points, weights, tolerance)) - 1
+            greedy = reference.greedy_segment_count(points, tolerance, weights)
+            ratios.append(ours / greedy)
+            if name in STRAIGHT and ours != 1 or \
+                    greedy >= 4 and ours > 1.4 * greedy:
+                wrong.append((name, tolerance, ours, greedy))
+    assert not wrong, wrong
+    assert sum(ratios) / len(ratios) <= 1.15, sum(ratios) / len(ratios)
 
 
 def test_turning_back_needs_a_vertex_at_the_turn():
@@ -308,7 +381,10 @@ RATIONAL_CASES = [
     ([[0, 0], [5, 5]], [1.0, -1.0], 0.5),
     ([[0, 0], [5, 5]], [1.0, 2.0**-127], 0.5),
     ([[0, 0], [5, 5]], [2.0**-126, 1.0], 0.5),
+    ([[0, 0], [5, 5]], [next_double(2.0**-126, 0.0), 1.0], 0.5),
     ([[0, 0], [5, 5]], [1.0, 3.4028235e38], 0.5),
+    ([[0, 0], [5, 5]], [1.0, reference.FLT_MAX], 0.5),
+    ([[0, 0], [5, 5]], [next_double(reference.FLT_MAX, math.inf), 1.0], 0.5),
     ([[0, 0], [5, 5]], [1.0, math.inf], 0.5),
     ([[0, 0], [5, 5]], [math.nan, 1.0], 0.5),
     ([[0, 0], [5, 5]], [1.0, -1.0], math.nan),
@@ -348,15 +424,20 @@ def test_wrong_counts(call, count, given):
         "function takes exactly %d arguments (%d given)" % (count, given)
 
 
-@pytest.mark.parametrize("points", [[[0, 0], [500, 1000], [1000, 0]],
-                                    [[0, 0], [500, 1000], [1000, 300]]],
-                         ids=["symmetric", "asymmetric"])
-def test_the_estimate_limits_at_two_to_the_twenty(points):
+ARCH = [[0, 0], [500, 1000], [1000, 0]]
+
+
+@pytest.mark.parametrize("points, weights", [
+    (ARCH, [1e8, 1.0, 1e8]),
+    ([[0, 0], [500, 1000], [1000, 300]], [1e8, 1.0, 1e8]),
+    (ARCH, [1e8, 1e8, 1.0]),
+    (ARCH, [1.0, 1e8, 1e7]),
+], ids=["light middle", "asymmetric", "the largest twice", "the least first"])
+def test_the_estimate_limits_at_two_to_the_twenty(points, weights):
     # The module's estimate is modelled operation for operation: at the
     # largest tolerance it puts above 2**20 the call is refused, at the next
-    # double it is not. The asymmetric curve has its largest weight twice,
-    # and its estimate is the one relative to the first of them.
-    weights = [1e8, 1.0, 1e8]
+    # double it is not. Its origin is the first of the largest weights: the
+    # asymmetric curve has its largest weight twice, and so has the third.
     xs = [float(x) for x, _ in points]
     ys = [float(y) for _, y in points]
     tolerance = 1.0
