@@ -277,7 +277,7 @@ def polyline_section(options, context):
 
 
 def boxes_section(options, context):
-    """The box and nearest-point rows, with the ratios the issue set them:
+    """The box and nearest-point rows, with the ratios they are held to:
     within the time of 100 sampled parameters, the cubic's box within three
     single calls."""
     all_rows = list(bounds.rows(context)) + list(nearest.rows(context))
