@@ -72,13 +72,11 @@ def rows(context):
 
 
 def _exact():
-    """The tests' high-precision reference, where mpmath is installed."""
+    """The tests' high-precision reference (decimal arithmetic, 40
+    digits)."""
     sys.path.insert(0, os.path.join(HERE, os.pardir, "tests"))
-    try:
-        import mpmath  # noqa: F401
-        import reference
-    except ImportError:
-        return None
+    import reference
+
     return reference.ExactCurve
 
 
@@ -177,10 +175,11 @@ def section(measure, rounds, seconds, context):
             "%.0f" % peer if peer else "", "%.2f" % (times["module"] / peer)
             if peer else "", times["parameters"],
             times["parameters"] / times["module"]))
-    exact_curve = _exact()
-    if exact_curve is not None and context.bezier is not None:
-        lines += ["", "The peer's error against the exact length (mpmath, 30 "
-                  "digits), and the module's at both tolerances:", "",
+    if context.bezier is not None:
+        exact_curve = _exact()
+        lines += ["", "The peer's error against the exact length (the tests' "
+                  "reference, 40 digits), and the module's at both "
+                  "tolerances:", "",
                   "| curve | exact length | bezier error | module error at "
                   "2**-14 M | module error at 2**-20 M |", "|---|---|---|---|---|"]
         for label, points in ERROR_CURVES:

@@ -16,7 +16,7 @@ text for the modules' own errors, class for the interpreter's; a polyline
 for the order of its parameters, its vertices against the sampling
 function's and, for small curves, every piece within the tolerance in exact
 arithmetic; a length, and the exact length at each length parameter, within
-the tolerance of the exact curve's in high precision (mpmath) for small
+the tolerance of the exact curve's in high precision (decimal) for small
 curves, the parameters in order, and the refusals the model cannot foresee
 only where the argument allows them. A mismatch
 raises, which libFuzzer reports as a crash, with the decoded call printed
@@ -651,11 +651,11 @@ def fine_enough(points, tolerance_value):
 def check_length(description, value, points, weights, tolerance_value):
     if not (type(value) is float and 0.0 <= value < math.inf):
         raise Mismatch("%s: length %s" % (description, shown(value)))
-    if len(points) <= 4 and exact_lengths() is not None:
-        exact = exact_lengths()(points, weights).length(scale=tolerance_value)
+    if len(points) <= 4:
+        exact = model.ExactCurve(points, weights).length(scale=tolerance_value)
         if not abs(value - exact) <= tolerance_value:
-            raise Mismatch("%s: length %r, exact %s" % (description, value,
-                                                         exact))
+            raise Mismatch("%s: length %r, exact %r" % (description, value,
+                                                         float(exact)))
 
 
 def check_length_parameters(description, ts, lengths, points, weights,
@@ -669,29 +669,14 @@ def check_length_parameters(description, ts, lengths, points, weights,
             t != 0.0 for length, t in pairs if length == 0.0):
         raise Mismatch("%s: parameters %s out of order" % (description,
                                                            shown(ts)))
-    if len(points) <= 4 and len(lengths) <= 3 and exact_lengths() is not None:
-        curve = exact_lengths()(points, weights)
+    if len(points) <= 4 and len(lengths) <= 3:
+        curve = model.ExactCurve(points, weights)
         for length, t in pairs:
             exact = curve.length(0, t, scale=tolerance_value)
             if not abs(exact - length) <= tolerance_value:
-                raise Mismatch("%s: at t = %r the length is %s, not within the "
-                               "tolerance of %r" % (description, t, exact,
+                raise Mismatch("%s: at t = %r the length is %r, not within the "
+                               "tolerance of %r" % (description, t, float(exact),
                                                     length))
-
-
-_exact_lengths = []
-
-
-def exact_lengths():
-    """The model's exact length in high precision, where mpmath is
-    installed."""
-    if not _exact_lengths:
-        try:
-            import mpmath  # noqa: F401
-            _exact_lengths.append(model.ExactCurve)
-        except ImportError:
-            _exact_lengths.append(None)
-    return _exact_lengths[0]
 
 
 def fuzz_length(fdp, rational, points, weights, limit):

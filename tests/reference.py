@@ -8,6 +8,7 @@ model gives the module's results to the bit.
 
 import ctypes
 import ctypes.util
+import decimal
 import math
 import struct
 from fractions import Fraction
@@ -1103,23 +1104,68 @@ def _as_double(value):
     raise TypeError("must be real number, not %s" % type(value).__name__)
 
 
-class ExactCurve:
-    """The exact curve's length in high precision (mpmath): the speed |C'|
-    of the exact curve, real arithmetic on the converted control points and
-    the weights as read, integrated by Gauss-Legendre quadrature on halves
-    until its own error estimate is far below the tolerances tested, which
-    also isolates the kinks of the speed at cusps and turns."""
+_RULES = {}
 
-    def __init__(self, points, weights=None, digits=30):
-        import mpmath
 
-        self.mpmath = mpmath
-        self.digits = digits
-        self.kinks = None
-        converted = converted_points(points)
+def _legendre(n, x):
+    """P_n(x) and P_n'(x) by the three-term recurrence."""
+    previous, current = 1, x
+    for k in range(1, n):
+        previous, current = current, ((2 * k + 1) * x * current
+                                      - k * previous) / (k + 1)
+    return current, n * (x * current - previous) / (x * x - 1)
+
+
+def gauss_legendre(n, digits):
+    """The n-point Gauss-Legendre rule on [-1, 1], (node, weight) pairs to
+    `digits` digits: each root of P_n by Newton's iteration in ten guard
+    digits, from the usual cosine estimate (only a start: Newton's steps
+    decide the node), the weight 2 / ((1 - x^2) P_n'(x)^2). Computed once
+    for each rule and precision."""
+    key = (n, digits)
+    if key not in _RULES:
+        rule = []
+        with decimal.localcontext(decimal.Context(prec=digits + 10)):
+            small = decimal.Decimal(10) ** -(digits + 5)
+            for i in range(1, n + 1):
+                x = decimal.Decimal(math.cos(math.pi * (i - 0.25) / (n + 0.5)))
+                for _ in range(100):
+                    value, slope = _legendre(n, x)
+                    step = value / slope
+                    x -= step
+                    if abs(step) < small:
+                        break
+                slope = _legendre(n, x)[1]
+                rule.append((x, 2 / ((1 - x * x) * slope * slope)))
+        with decimal.localcontext(decimal.Context(prec=digits)):
+            _RULES[key] = [(+x, +w) for x, w in rule]
+    return _RULES[key]
+
+
+def _as_decimal(value):
+    """An int, float, Fraction or Decimal as a Decimal in the current
+    context."""
+    if isinstance(value, Fraction):
+        return decimal.Decimal(value.numerator) / value.denominator
+    return +decimal.Decimal(value)
+
+
+def _exact_decimal(value):
+    """An int, float or Decimal exactly (a Fraction in the current
+    context), so that 1 - value rounds once."""
+    if isinstance(value, Fraction):
+        return _as_decimal(value)
+    return decimal.Decimal(value)
+
+
+class _Speed:
+    """The speed |C'(t)| of one curve for t from 0 to 1/2, where decimal
+    digits resolve t relative to its size: the numerator of the derivative
+    and the denominator in powers of t, their coefficients exact from the
+    control points and weights, then in the context's digits."""
+
+    def __init__(self, converted, ws, rational):
         n = len(converted) - 1
-        ws = [Fraction(1)] * (n + 1) if weights is None else [
-            Fraction(w) for w in weights]
         def monomial(values):
             out = [Fraction(0)] * (n + 1)
             for i, b in enumerate(values):
@@ -1142,17 +1188,15 @@ class ExactCurve:
             a = a + [Fraction(0)] * (size - len(a))
             b = b + [Fraction(0)] * (size - len(b))
             return [p - q for p, q in zip(a, b)]
-        if weights is None:
-            nx, ny, self.w = derivative(x), derivative(y), None
+        if not rational:
+            nx, ny = derivative(x), derivative(y)
         else:
             nx = difference(product(derivative(x), w), product(x, derivative(w)))
             ny = difference(product(derivative(y), w), product(y, derivative(w)))
-        with mpmath.workdps(digits):
-            self.nx = [mpmath.mpf(c.numerator) / c.denominator for c in nx][::-1]
-            self.ny = [mpmath.mpf(c.numerator) / c.denominator for c in ny][::-1]
-            if weights is not None:
-                self.w = [mpmath.mpf(c.numerator) / c.denominator
-                          for c in w][::-1]
+        self.nx = [_as_decimal(c) for c in nx][::-1]
+        self.ny = [_as_decimal(c) for c in ny][::-1]
+        self.w = [_as_decimal(c) for c in w][::-1] if rational else None
+        self.weights = [_as_decimal(c) for c in ws] if rational else None
 
     @staticmethod
     def _value(coefficients, t):
@@ -1164,27 +1208,26 @@ class ExactCurve:
 
     def speed(self, t):
         value = self._value
-        s = self.mpmath.sqrt(value(self.nx, t) ** 2 + value(self.ny, t) ** 2)
+        s = (value(self.nx, t) ** 2 + value(self.ny, t) ** 2).sqrt()
         if self.w is not None:
             s /= value(self.w, t) ** 2
         return s
 
-    def _kinks(self):
-        """The parameters in (0, 1) where a coordinate of the derivative's
+    def kinks(self):
+        """The parameters in (0, 1/2] where a coordinate of the derivative's
         numerator changes sign, to 1e-25: the speed vanishes, and has a kink,
         only at such parameters."""
-        mpmath = self.mpmath
         found = []
         for coefficients in (self.nx, self.ny):
             if not any(coefficients):
                 continue
-            grid = [mpmath.mpf(k) / 256 for k in range(257)]
+            grid = [decimal.Decimal(k) / 256 for k in range(129)]
             values = [self._value(coefficients, t) for t in grid]
             for lo, hi, f_lo, f_hi in zip(grid, grid[1:], values, values[1:]):
                 if f_lo == 0 and lo > 0:
                     found.append(lo)
                 if f_lo * f_hi < 0:
-                    while hi - lo > mpmath.mpf(10) ** -25:
+                    while hi - lo > decimal.Decimal("1e-25"):
                         middle = (lo + hi) / 2
                         f_middle = self._value(coefficients, middle)
                         if (f_middle < 0) == (f_lo < 0):
@@ -1194,34 +1237,129 @@ class ExactCurve:
                     found.append(lo)
         return sorted(found)
 
-    def length(self, a=0, b=1, scale=1.0):
-        """The length from a to b, split at the kinks, each part halved
-        until its quadrature's error estimate is below 1e-20 of `scale`."""
-        mpmath = self.mpmath
-        with mpmath.workdps(self.digits):
-            if self.kinks is None:
-                self.kinks = self._kinks()
-            a, b = mpmath.mpf(a), mpmath.mpf(b)
-            ends = [a] + [t for t in self.kinks if a < t < b] + [b]
-            return sum(self._length(lo, hi, scale)
-                       for lo, hi in zip(ends, ends[1:]))
+    def even_weights(self, lo, hi):
+        """Whether the curve's weights on the piece from lo to hi lie within
+        a factor of 2 of each other: de Casteljau's steps at lo, keeping
+        the part after it, then at hi within that part, keeping the part
+        before it. Each step a sum of two positive terms, so that the
+        least weight keeps its digits beside the largest."""
+        def steps(values, u):
+            rows = [values]
+            while len(rows[-1]) > 1:
+                row = rows[-1]
+                rows.append([(1 - u) * p + u * q for p, q in zip(row, row[1:])])
+            return rows
 
-    def _length(self, a, b, scale):
-        mpmath = self.mpmath
+        after = [row[-1] for row in steps(self.weights, lo)][::-1]
+        piece = [row[0] for row in steps(after, (hi - lo) / (1 - lo))]
+        return max(piece) <= 2 * min(piece)
+
+    def length(self, a, b, limit):
+        """The length from a to b (within 0 to 1/2, no kink between them),
+        halved until the rules differ by at most `limit`."""
+        coarse = gauss_legendre(10, decimal.getcontext().prec)
+        fine = gauss_legendre(20, decimal.getcontext().prec)
+        speed = self.speed
+        # Halves finer than the digits resolve end the halving, and so do
+        # halves below 2**-400, far below the narrowest rush that weights
+        # from 2**-126 to the largest single-precision value make (about
+        # 1e-77 wide): no floor above that, since every piece wider than a
+        # rush is taken as the rules give it.
+        finest = decimal.Decimal(10) ** (4 - decimal.getcontext().prec)
+        least = decimal.Decimal(2) ** -400
         pending = [(a, b)]
-        total = mpmath.mpf(0)
+        total = decimal.Decimal(0)
         while pending:
             lo, hi = pending.pop()
             if hi <= lo:
                 continue
-            value, error = mpmath.quad(self.speed, [lo, hi], error=True,
-                                       method="gauss-legendre", maxdegree=6)
-            if error <= 1e-20 * scale or hi - lo < mpmath.mpf(2) ** -60:
+            middle, half = (lo + hi) / 2, (hi - lo) / 2
+            last = half <= hi * finest or half < least
+            if not (last or self.w is None or self.even_weights(lo, hi)):
+                pending += [(lo, middle), (middle, hi)]
+                continue
+            low = sum(w * speed(middle + half * x) for x, w in coarse) * half
+            value = sum(w * speed(middle + half * x) for x, w in fine) * half
+            if abs(value - low) <= limit or last:
                 total += value
             else:
-                middle = (lo + hi) / 2
                 pending += [(lo, middle), (middle, hi)]
         return total
+
+
+class ExactCurve:
+    """The exact curve's length in high precision (the standard library's
+    decimal arithmetic, 40 digits, whose square root is correctly rounded):
+    the speed |C'| of the exact curve, its numerator's coefficients exact
+    from the converted control points and the weights as read, integrated
+    by Gauss-Legendre rules of 10 and 20 points on halves until they differ
+    by less than 1e-20 of the scale (about the 10-point rule's error; the
+    20-point value is kept), after splitting at the kinks of the speed at
+    cusps and turns.
+
+    The first half of the parameters is measured on the curve, the second
+    on the reversed curve, from its start: a piece within 1e-20 of t = 1
+    has only the digits beyond those 20 left to place its nodes, and the
+    rules, fed that rounding, would never agree.
+
+    Two rules agree by accident where the speed has a spike far narrower
+    than the gaps between their nodes, and a rational curve has one wherever
+    a weight dwarfs its neighbours (weights 1e-11, 1e11, 1e-11 run from the
+    first control point to the second within 1e-22 of t = 0): the rules see
+    neither end's rush and both give a fraction of the length. So a piece
+    of a rational curve is integrated only once its own weights (the
+    weights of the same curve on that piece) lie within a factor of 2 of
+    each other: the denominator then has no zero near the piece, relative
+    to its size, and the speed no spike there. The polynomial curve has no
+    denominator, and its speed, the square root of a polynomial, only dips
+    (near cusps), which costs the rules far less than the estimate sees.
+
+    A length is returned as a Fraction, exact from the decimal sum, so that
+    lengths add up exactly and compare with floats exactly."""
+
+    def __init__(self, points, weights=None, digits=40):
+        self.digits = digits
+        self.context = decimal.Context(prec=digits)
+        self.kinks = None
+        converted = converted_points(points)
+        ws = [Fraction(1)] * len(converted) if weights is None else [
+            Fraction(w) for w in weights]
+        with decimal.localcontext(self.context):
+            self.forward = _Speed(converted, ws, weights is not None)
+            self.backward = _Speed(converted[::-1], ws[::-1],
+                                   weights is not None)
+
+    def speed(self, t):
+        with decimal.localcontext(self.context):
+            t = _exact_decimal(t)
+            if t <= decimal.Decimal("0.5"):
+                return self.forward.speed(+t)
+            return self.backward.speed(1 - t)
+
+    def length(self, a=0, b=1, scale=1.0):
+        """The length from a to b, split at 1/2 and at the kinks, each part
+        halved until its quadrature's error estimate is below 1e-20 of
+        `scale`."""
+        with decimal.localcontext(self.context):
+            if self.kinks is None:
+                self._ahead = self.forward.kinks()
+                self._behind = self.backward.kinks()
+                self.kinks = sorted(self._ahead + [1 - s for s in self._behind])
+            a, b = _exact_decimal(a), _exact_decimal(b)
+            limit = _as_decimal(scale) * decimal.Decimal("1e-20")
+            half = decimal.Decimal("0.5")
+            total = decimal.Decimal(0)
+            for speed, lo, hi, kinks in (
+                    (self.forward, +a, +min(b, half), self._ahead),
+                    (self.backward, 1 - b, 1 - max(a, half), self._behind)):
+                if lo < hi:
+                    ends = [lo] + [t for t in kinks if lo < t < hi] + [hi]
+                    total += sum(speed.length(p, q, limit)
+                                 for p, q in zip(ends, ends[1:]))
+            return Fraction(total)
+
+
+
 # --- the greedy reference for segment counts ---
 
 class GreedyCurve:
@@ -1323,3 +1461,4 @@ def greedy_segment_count(points, tolerance, weights=None):
         length = end - a
         a = end
     return count
+

@@ -135,12 +135,17 @@ def test_length_within_the_tolerance(name, points, weights, share):
     ([[-5, -5], [0, 0], [200, 200], [1000, 1000]], None, 1005 * math.sqrt(2)),
     ([[0, 0], [10, 0], [1000, 0]], [1.0, 9.0, 0.5], 1000.0),
     QUARTER, SMALL_ARC, THIRD_ARC,
+    ([[-1, 1], [-1, 5], [0, -5]], [1.0, 1e30, 1.0], 4 + math.sqrt(101)),
 ], ids=["line", "collinear forward", "rational line", "quarter circle",
-        "arc 1/2", "arc 1/3"])
+        "arc 1/2", "arc 1/3", "dwarfed ends"])
 def test_closed_forms(points, weights, closed_form):
     # Straight lines traversed once have the chord's length, circular arcs
     # the radius times the angle (the weight's rounding moves the exact
-    # curve by far less than a millionth of the tolerance).
+    # curve by far less than a millionth of the tolerance). A middle weight
+    # 1e30 times its neighbours' gives the control polygon's length: no
+    # more, and no less than the chords through C(1/2), within 1e-29 of
+    # the middle point. The curve runs each leg within about 1e-30 of t = 0
+    # or t = 1, where the reference must find it.
     assert abs(exact(points, weights).length(scale=1) - closed_form) < 1e-9
     for share in SHARES:
         tolerance = share * magnitude(points)
