@@ -50,10 +50,13 @@ wheel_job() {
     cd "$tests" &&
     python3 -c 'import Arcwright, Tintwell, sys; print(Arcwright.__file__)
 assert all(m.__file__.startswith(sys.prefix) for m in (Arcwright, Tintwell))' &&
-    # Every test against the wheel; the properties with the examples of the
-    # dev profile, since the interpreter's own job runs the same compiled
-    # code through the full ci profile.
-    HYPOTHESIS_PROFILE=dev python3 -m pytest -p no:cacheprovider tests
+    # Every test against the wheel (or those CI_WHEEL_TESTS names); the
+    # properties with the examples of the dev profile, since the
+    # interpreter's own job runs the same compiled code through the full ci
+    # profile.
+    # shellcheck disable=SC2086 # the names are split on purpose
+    HYPOTHESIS_PROFILE=dev python3 -m pytest -p no:cacheprovider \
+      ${CI_WHEEL_TESTS:-tests}
 }
 
 # The wheel of the default interpreter also carries the stubs: check a typed
@@ -159,10 +162,14 @@ native_job() {
 }
 
 # A debug interpreter counts every reference, so the leak tests see each one.
+# The properties take the dev profile's examples: what a debug interpreter
+# adds, its assertions and the count of every reference, holds or fails on
+# each path the examples take, and the release interpreters run the ci
+# profile's for the arithmetic. Half the time of the ci profile.
 debug_interpreter_job() {
   fresh_checkout "$1" "$2" &&
     python3 -c 'import sys; assert hasattr(sys, "gettotalrefcount")' &&
-    eval "$test_command"
+    HYPOTHESIS_PROFILE=dev eval "$test_command"
 }
 
 # Coverage-guided differential fuzzing: both modules built by clang with
