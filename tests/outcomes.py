@@ -6,6 +6,7 @@ import ctypes
 import warnings
 
 from Arcwright import GraphicsError
+from reference import CurveError, PolylineValueError
 
 
 def outcome(call, *args):
@@ -17,6 +18,21 @@ def outcome(call, *args):
             return GraphicsError, error.args
         except Exception as error:  # noqa: BLE001 - compared by the caller
             return type(error), str(error)
+
+
+def model_refusal(checks):
+    """What the model's checks refuse, in outcome()'s form with a
+    conversion's error by its class alone, or ("value", what they return)."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        try:
+            return "value", checks()
+        except CurveError as error:
+            return GraphicsError, ("\n\nGraphicsError: %s" % error,)
+        except PolylineValueError as error:
+            return ValueError, str(error)
+        except Exception as error:  # noqa: BLE001 - a conversion's error
+            return type(error), None
 
 
 def parser_double(value):

@@ -8,18 +8,17 @@ call's own points."""
 import math
 import random
 import struct
-import warnings
 from fractions import Fraction
 
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from Arcwright import GraphicsError, bezier_curve_bounds, bezier_curve_points
+from Arcwright import bezier_curve_bounds, bezier_curve_points
 from Arcwright import rational_bezier_curve_bounds, rational_bezier_curve_points
 import reference
-from outcomes import outcome
-from reference import CurveError, PolylineValueError, call_rounding
+from outcomes import model_refusal, outcome
+from reference import call_rounding
 from reference import converted_points, exact_box, shifted_extreme
 
 HALF = math.sqrt(0.5)
@@ -251,17 +250,7 @@ def test_sampling_misses_what_the_box_holds():
 def model_outcome(points, weights=None):
     """reference.bounds_checks: the single call's checks, then the weights'
     range (the polyline's words)."""
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        try:
-            reference.bounds_checks(points, weights)
-        except CurveError as error:
-            return GraphicsError, ("\n\nGraphicsError: %s" % error,)
-        except PolylineValueError as error:
-            return ValueError, str(error)
-        except Exception as error:  # noqa: BLE001 - a conversion's error
-            return type(error), None
-    return "value", None
+    return model_refusal(lambda: reference.bounds_checks(points, weights))
 
 
 @pytest.mark.parametrize("points", [

@@ -10,7 +10,6 @@ import pickle
 import platform
 import struct
 import sys
-import warnings
 from array import array
 from fractions import Fraction
 
@@ -18,13 +17,13 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from Arcwright import GraphicsError
 from Arcwright import bezier_curve_length, bezier_curve_length_parameters
 from Arcwright import rational_bezier_curve_length
 from Arcwright import rational_bezier_curve_length_parameters
 import reference
-from reference import CurveError, ExactCurve, PolylineValueError
-from test_polyline import next_double, outcome, parser_double
+from reference import ExactCurve
+from outcomes import model_refusal, outcome, parser_double
+from test_polyline import next_double
 from values import Float, Index, Real
 
 EMULATED = platform.machine() not in ("x86_64", "AMD64", "i686", "i386")
@@ -362,22 +361,15 @@ def test_random_curves_within_the_tolerance(pairs, share, weights, shares):
 
 def model_outcome(points, tolerance, weights=None, lengths=None):
     """The refusal the model expects before any piece is measured, or
-    ("value", None)."""
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        try:
-            reference.length_checks(points, tolerance, weights)
-            if lengths is not None:
-                if not reference.lengths_checks(lengths):
-                    return "value", []
-            reference.length_estimate_check(points, tolerance, weights)
-        except CurveError as error:
-            return GraphicsError, ("\n\nGraphicsError: %s" % error,)
-        except PolylineValueError as error:
-            return ValueError, str(error)
-        except Exception as error:  # noqa: BLE001 - a conversion's error
-            return type(error), None
-    return "value", None
+    ("value", None), or ("value", []) for no lengths."""
+    def checks():
+        reference.length_checks(points, tolerance, weights)
+        if lengths is not None and not reference.lengths_checks(lengths):
+            return []
+        reference.length_estimate_check(points, tolerance, weights)
+        return None
+
+    return model_refusal(checks)
 
 
 REFUSALS = [

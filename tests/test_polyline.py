@@ -7,20 +7,19 @@ import hashlib
 import math
 import random
 import struct
-import warnings
 from fractions import Fraction
 
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from Arcwright import GraphicsError, bezier_curve_points
+from Arcwright import bezier_curve_points
 from Arcwright import bezier_curve_polyline, bezier_curve_polyline_parameters
 from Arcwright import rational_bezier_curve_points, rational_bezier_curve_polyline
 from Arcwright import rational_bezier_curve_polyline_parameters
 import reference
-from outcomes import outcome, parser_double
-from reference import PolylineValueError, CurveError, polyline_within
+from outcomes import model_refusal, outcome, parser_double
+from reference import polyline_within
 from reference import same_points, segment_estimate
 from conftest import EMULATED
 from values import Float, Index, Real
@@ -309,17 +308,8 @@ def test_a_hair_below_the_deviation_is_two_segments(c, d, k):
 
 
 def model_outcome(points, tolerance, weights=None):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        try:
-            reference.polyline_checks(points, tolerance, weights)
-        except CurveError as error:
-            return GraphicsError, ("\n\nGraphicsError: %s" % error,)
-        except PolylineValueError as error:
-            return ValueError, str(error)
-        except Exception as error:  # noqa: BLE001 - a conversion's error
-            return type(error), None
-    return "value", None
+    return model_refusal(
+        lambda: reference.polyline_checks(points, tolerance, weights))
 
 
 BEZIER_CASES = [
